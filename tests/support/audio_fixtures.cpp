@@ -1,13 +1,11 @@
 #include "support/audio_fixtures.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -218,18 +216,6 @@ void WriteText(const std::string& path, const std::string& text) { WriteBytes(pa
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-ScratchFolder::ScratchFolder() {
-  const char* tmp = getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvane-test-XXXXXX";
-  if (char* made = mkdtemp(pattern.data())) path_ = made;
-  EXPECT_FALSE(path_.empty()) << "cannot make a scratch folder";
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
 }
 
 }  // namespace qtest

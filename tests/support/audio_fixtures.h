@@ -1,9 +1,11 @@
 // Small real audio files built byte by byte (silence, a tenth of a second or so), tagged
-// with TagLib; and a scratch folder that cleans up after itself.
+// with TagLib.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "support/scratch_folder.h"
 
 namespace qtest {
 
@@ -27,19 +29,5 @@ void WriteTaggedAudio(const std::string& path, AudioFormat format, const std::st
 void WriteText(const std::string& path, const std::string& text);
 // The whole file; empty when it cannot be read.
 std::string ReadBytes(const std::string& path);
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::string& Path() const noexcept { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 }  // namespace qtest
