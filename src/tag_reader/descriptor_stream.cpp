@@ -1,4 +1,4 @@
-#include "platform/plugins/tags/descriptor_stream.h"
+#include "tag_reader/descriptor_stream.h"
 
 #include <taglib/id3v2header.h>
 #include <taglib/tfilestream.h>
@@ -9,9 +9,9 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/plugins/tags/nesting_guard.h"
+#include "tag_reader/nesting_guard.h"
 
-namespace rt {
+namespace tag_reader {
 
 namespace {
 
@@ -25,8 +25,9 @@ struct SearchBlock : TagLib::FileStream {
 unsigned long OtherBudget(long length) {
   constexpr unsigned long kRoom = 16ul << 20;
   const unsigned long n = static_cast<unsigned long>(length);
-  return n > (std::numeric_limits<unsigned long>::max() - kRoom) / 4 ? std::numeric_limits<unsigned long>::max()
-                                                                      : 4 * n + kRoom;
+  return n > (std::numeric_limits<unsigned long>::max() - kRoom) / 4
+             ? std::numeric_limits<unsigned long>::max()
+             : 4 * n + kRoom;
 }
 
 // The chunks' buffers, handed from each file's stream to the next on the same thread: a
@@ -36,13 +37,12 @@ thread_local std::string spareBuffers[2];
 
 }  // namespace
 
-DescriptorStream::DescriptorStream(int fd, std::string path, long length)
-    : fd_(fd), name_(std::move(path)), length_(length), otherLeft_(OtherBudget(length)) {
+DescriptorStream::DescriptorStream(int fd, std::string name, long length)
+    : fd_(fd), name_(std::move(name)), length_(length), otherLeft_(OtherBudget(length)) {
   for (int i = 0; i < 2; ++i) chunks_[i].data.swap(spareBuffers[i]);
 }
 
 DescriptorStream::~DescriptorStream() {
-  ::close(fd_);
   for (int i = 0; i < 2; ++i) chunks_[i].data.swap(spareBuffers[i]);
 }
 
@@ -63,16 +63,15 @@ TagLib::ByteVector DescriptorStream::readBlock(unsigned long length) {
   // ByteVector can hold.
   length = std::min({length, static_cast<unsigned long>(length_ - at),
                      static_cast<unsigned long>(std::numeric_limits<unsigned int>::max())});
-  unsigned long& budget =
-      asked == SearchBlock::bufferSize() ? searchLeft_ : otherLeft_;
+  unsigned long& budget = asked == SearchBlock::bufferSize() ? searchLeft_ : otherLeft_;
   if (length > budget) {
     spent_ = true;
     return {};
   }
   budget -= length;
   TagLib::ByteVector out(static_cast<unsigned int>(length));
-  const size_t got = length >= kChunk ? ReadAt(at, out.data(), length)
-                                      : Copy(at, out.data(), length);
+  const size_t got =
+      length >= kChunk ? ReadAt(at, out.data(), length) : Copy(at, out.data(), length);
   out.resize(static_cast<unsigned int>(got));
   position_ = at + static_cast<long>(got);
 
@@ -99,6 +98,10 @@ TagLib::ByteVector DescriptorStream::Peek(long offset, unsigned int n) {
   return out;
 }
 
+void DescriptorStream::LimitSearchForMpeg() noexcept {
+  searchLeft_ = std::min(searchLeft_, kMpegSearchBudget);
+}
+
 bool DescriptorStream::ForgetExtension() {
   const size_t slash = name_.rfind('/');
   const size_t dot = name_.rfind('.');
@@ -106,6 +109,8 @@ bool DescriptorStream::ForgetExtension() {
   name_.resize(dot);
   position_ = 0;
   id3HeaderAt_ = -1;
+  searchLeft_ = kSearchBudget;
+  otherLeft_ = OtherBudget(length_);
   spent_ = refused_;
   return true;
 }
@@ -149,4 +154,4 @@ const DescriptorStream::Chunk& DescriptorStream::ChunkAt(long offset) {
   return c;
 }
 
-}  // namespace rt
+}  // namespace tag_reader

@@ -1,4 +1,4 @@
-// The tag plugin's read-only stream over a descriptor it opened: TagLib reads a file only
+// The tag reader's read-only stream over a descriptor it was handed: TagLib reads a file only
 // through this, so what it may read is bounded here and what it is about to parse can be
 // checked first.
 #pragma once
@@ -8,19 +8,21 @@
 
 #include <string>
 
-namespace rt {
+namespace tag_reader {
 
 // Still named after the file, so that TagLib picks the format by its extension first.
 // TagLib seeks and reads in small steps all over a file's head and tail; the stream keeps
 // its position itself and serves those reads from two cached chunks, so a small file costs
 // one read and no seek at all.
 //
-// Bounds: TagLib looks for frames, pages and tags by reading blocks of its buffer size one
-// after the other, so a big file that holds none (4 GB of zeros named .mp3) would be read to
-// its end, for minutes. Such search reads may total kSearchBudget, which TagLib scans in well
-// under a second. Every other read fetches structure or content the file declares (tags,
-// pictures, Ogg pages): those may total a few times the file's own length. Past either bound
-// the file reads as ended, and TagLib gives up.
+// Bounds, for each reading of the file: TagLib looks for frames, pages and tags by reading
+// blocks of its buffer size one after the other, so a big file that holds none (4 GB of zeros
+// named .mp3) would be read to its end, for minutes. Such search reads may total kSearchBudget,
+// which TagLib scans in a fraction of a second; the MPEG reader looks at every byte some twenty
+// times slower than the others, and gets kMpegSearchBudget. Every other read fetches structure
+// or content the file declares (tags, pictures, Ogg pages): those may total a few times the
+// file's own length. Past either bound the file reads as ended, and TagLib gives up, well
+// within the worker's time for one file, so that the reading by content still gets its turn.
 //
 // An ID3v2 tag's body is read whole right after its header; before it is handed over it is
 // checked for chapter frames nested too deep to parse (TagLib recurses into them without a
@@ -28,8 +30,10 @@ namespace rt {
 class DescriptorStream final : public TagLib::IOStream {
  public:
   static constexpr unsigned long kSearchBudget = 64ul << 20;
+  static constexpr unsigned long kMpegSearchBudget = 4ul << 20;
 
-  DescriptorStream(int fd, std::string path, long length);
+  // fd stays the caller's; name is the file's name (its extension picks the reader).
+  DescriptorStream(int fd, std::string name, long length);
   ~DescriptorStream() override;
   DescriptorStream(const DescriptorStream&) = delete;
   DescriptorStream& operator=(const DescriptorStream&) = delete;
@@ -49,8 +53,10 @@ class DescriptorStream final : public TagLib::IOStream {
   // Up to n bytes at offset, outside TagLib's reading: neither the position nor the bounds
   // change.
   TagLib::ByteVector Peek(long offset, unsigned int n);
+  // Before the MPEG reader searches: its smaller budget.
+  void LimitSearchForMpeg() noexcept;
   // For a second reading by content: the name loses its extension and reading starts over
-  // at the beginning, with what is left of the bounds. False when it had none.
+  // at the beginning, with bounds of its own. False when it had none.
   bool ForgetExtension();
   // Something TagLib was about to parse was refused: the file has no readable tag.
   bool Refused() const noexcept { return refused_; }
@@ -80,4 +86,4 @@ class DescriptorStream final : public TagLib::IOStream {
   TagLib::ByteVector id3Header_;
 };
 
-}  // namespace rt
+}  // namespace tag_reader

@@ -1,4 +1,4 @@
-#include "platform/plugins/tags/nesting_guard.h"
+#include "tag_reader/nesting_guard.h"
 
 #include <taglib/id3v2extendedheader.h>
 #include <taglib/id3v2footer.h>
@@ -9,22 +9,21 @@
 #include <climits>
 #include <vector>
 
-#include "platform/plugins/tags/descriptor_stream.h"
+#include "tag_reader/descriptor_stream.h"
 
-namespace rt {
+namespace tag_reader {
 
 namespace {
 
 using TagLib::ByteVector;
 
-// TagLib keeps every atom in memory; tens of millions of tiny ones would exhaust it.
-constexpr long kMaxAtoms = 1l << 20;
-// What the compressed frames of one tag may inflate to, together.
+// What the compressed frames of one tag may inflate to, together: checking costs inflating
+// them, and past this TagLib would spend the worker's time and memory on them too.
 constexpr unsigned long kMaxInflated = 64ul << 20;
 
 bool IsContainer(const ByteVector& name) {
-  for (const char* c : {"moov", "udta", "mdia", "meta", "ilst", "stbl", "minf", "moof", "traf",
-                        "trak", "stsd"})
+  for (const char* c :
+       {"moov", "udta", "mdia", "meta", "ilst", "stbl", "minf", "moof", "traf", "trak", "stsd"})
     if (name == c) return true;
   return false;
 }
@@ -45,7 +44,9 @@ Mp4Layout WalkMp4Atoms(DescriptorStream& stream) {
   };
   std::vector<Container> open;  // outermost first
   long pos = 0;
-  for (long atoms = 0;;) {
+  // However many atoms: TagLib keeps each in memory, and millions of them (a fragmented
+  // recording of an hour) are real; the worker's caps bound the rest.
+  for (;;) {
     // TagLib reads top-level atoms while a header's 8 bytes are left, a container's children
     // while the position lies inside it; a container ends where its last child did.
     if (open.empty() ? pos > fileEnd - 8 : pos >= open.back().end) {
@@ -53,7 +54,6 @@ Mp4Layout WalkMp4Atoms(DescriptorStream& stream) {
       open.pop_back();
       continue;
     }
-    if (++atoms > kMaxAtoms) return {false, out.soundTrack};
     const long offset = pos;
     const ByteVector header = stream.Peek(offset, 8);
     pos = offset + static_cast<long>(header.size());
@@ -75,8 +75,7 @@ Mp4Layout WalkMp4Atoms(DescriptorStream& stream) {
     const ByteVector name = header.mid(4, 4);
     if (!IsContainer(name)) {
       if (name == "hdlr" && length >= 20 && open.size() == 3 && open[0].name == "moov" &&
-          open[1].name == "trak" && open[2].name == "mdia" &&
-          stream.Peek(offset + 16, 4) == "soun")
+          open[1].name == "trak" && open[2].name == "mdia" && stream.Peek(offset + 16, 4) == "soun")
         out.soundTrack = true;
       pos = Add(offset, length);
       continue;
@@ -176,7 +175,8 @@ bool ReadFrame(const ByteVector& data, const ID3::Header& tag, unsigned long& in
   }
   ByteVector fields;
   if (header.compression()) {
-    if (frame.size() > offset && !Inflate(frame.mid(offset), inflateBudget, nests ? &fields : nullptr)) {
+    if (frame.size() > offset &&
+        !Inflate(frame.mid(offset), inflateBudget, nests ? &fields : nullptr)) {
       sane = false;
       return false;
     }
@@ -198,7 +198,8 @@ bool ReadFrame(const ByteVector& data, const ID3::Header& tag, unsigned long& in
   } else {
     if (fields.size() < 6) return true;
     skipString();
-    const unsigned int entries = static_cast<unsigned char>(fields.at(static_cast<unsigned int>(at + 1)));
+    const unsigned int entries =
+        static_cast<unsigned char>(fields.at(static_cast<unsigned int>(at + 1)));
     at += 2;
     for (unsigned int i = 0; i < entries; ++i) skipString();
   }
@@ -249,4 +250,4 @@ bool Id3v2NestsSanely(const ID3::Header& tag, const ByteVector& body) {
   return true;
 }
 
-}  // namespace rt
+}  // namespace tag_reader

@@ -1,13 +1,14 @@
 // Checks made before TagLib parses structures it reads by recursion without a limit: MP4
 // atoms, and ID3v2 chapter and table-of-contents frames, which embed frames of their own. A
-// few tens of thousands of levels in a small file overflow the stack. Both checks follow
-// TagLib's own reading step by step, with a stack of their own.
+// few tens of thousands of levels in a small file overflow the stack: the worker would die
+// and be replaced, and the fuzz target, which runs this code in its own process, would stop
+// there. Both checks follow TagLib's own reading step by step, with a stack of their own.
 #pragma once
 
 #include <taglib/id3v2header.h>
 #include <taglib/tbytevector.h>
 
-namespace rt {
+namespace tag_reader {
 
 class DescriptorStream;
 
@@ -15,7 +16,7 @@ class DescriptorStream;
 inline constexpr int kMaxNesting = 32;
 
 struct Mp4Layout {
-  bool sane = true;        // no deeper than kMaxNesting, and not millions of atoms
+  bool sane = true;         // no deeper than kMaxNesting
   bool soundTrack = false;  // a track whose handler is "soun", whatever its codec
 };
 
@@ -26,4 +27,4 @@ Mp4Layout WalkMp4Atoms(DescriptorStream& stream);
 // deeper than kMaxNesting, and compressed frames do not inflate beyond reason.
 bool Id3v2NestsSanely(const TagLib::ID3v2::Header& header, const TagLib::ByteVector& body);
 
-}  // namespace rt
+}  // namespace tag_reader

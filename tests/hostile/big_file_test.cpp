@@ -1,5 +1,6 @@
 // Big files through the tag plugin: one that holds no audio is given up after a bounded
-// amount of reading, whatever its format claims; one that is real audio still reads.
+// amount of reading, whatever its format claims, well before the worker's limits would end
+// it; one that is real audio still reads.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <taglib/attachedpictureframe.h>
@@ -9,8 +10,10 @@
 #include <taglib/mpegfile.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "support/audio_fixtures.h"
 #include "support/scan_support.h"
@@ -22,14 +25,19 @@ using qtest::TagLine;
 
 constexpr off_t kGiB = off_t{1} << 30;
 
-// Bytes this process has read through system calls so far.
-long long BytesRead() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  long long value = 0;
-  while (io >> key >> value)
-    if (key == "rchar:") return value;
-  return -1;
+// Bytes the processes have read through system calls so far.
+long long BytesRead(const std::vector<int>& processes) {
+  long long sum = 0;
+  for (int pid : processes) {
+    FILE* io = std::fopen(("/proc/" + std::to_string(pid) + "/io").c_str(), "re");
+    if (!io) continue;
+    char key[64];
+    long long value = 0;
+    while (std::fscanf(io, "%63s %lld", key, &value) == 2)
+      if (std::strcmp(key, "rchar:") == 0) sum += value;
+    std::fclose(io);
+  }
+  return sum;
 }
 
 void Extend(const std::string& path, off_t size) {
@@ -41,12 +49,21 @@ void Extend(const std::string& path, off_t size) {
 
 class BigFiles : public ::testing::Test {
  protected:
-  void SetUp() override { qtest::BindProgramPlugins(); }
-  // The tag line of path, failing when reading it took more than a bounded amount.
+  void SetUp() override {
+    qtest::BindProgramPlugins();
+    // The worker that reads the files below.
+    qtest::WriteTaggedAudio(dir / "first.mp3", AudioFormat::Mp3, "T", "A");
+    ASSERT_EQ(TagLine(dir / "first.mp3"), "T - A");
+  }
+  // The tag line of path, failing when the worker that read it read more than a bounded
+  // amount, or did not survive it.
   std::string ReadBounded(const std::string& path) {
-    const long long before = BytesRead();
+    const std::vector<int> workers = qtest::ChildProcesses();
+    EXPECT_EQ(workers.size(), 1u);
+    const long long before = BytesRead(workers);
     std::string line = TagLine(path);
-    EXPECT_LT(BytesRead() - before, 512ll << 20) << path << " was read too far";
+    EXPECT_LT(BytesRead(workers) - before, 512ll << 20) << path << " was read too far";
+    EXPECT_EQ(qtest::ChildProcesses(), workers) << "the worker did not survive " << path;
     return line;
   }
   qtest::ScratchFolder dir;

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/core/runtime.h"
+#include "support/audio_fixtures.h"
 #include "support/harness.h"
 #include "support/hostile_corpus.h"
 #include "support/scan_support.h"
@@ -143,6 +144,10 @@ TEST(HostileScan, EveryEntryGetsItsRowAndExactlyItsOutcomeAndNothingIsLeftHeld) 
   AttributingPrompter prompter;
   prompter.window = window.get();
   prompter.folderAnswers.push_back({corpus.Path()});
+  // The tag reader's worker, started by the first read, keeps a socket open.
+  qtest::ScratchFolder first;
+  qtest::WriteTaggedAudio(first / "a.mp3", qtest::AudioFormat::Mp3, "T", "A");
+  ASSERT_EQ(qtest::TagLine(first / "a.mp3"), "T - A");
   const long objectsBefore = rt::LiveObjectCount();
   const int descriptorsBefore = OpenDescriptors();
   {

@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "app/startup.h"
 #include "platform/core/class_table.h"
@@ -131,6 +134,33 @@ int OpenDescriptors() {
     closedir(d);
   }
   return n;
+}
+
+std::vector<int> ChildProcesses() {
+  std::vector<int> children;
+  DIR* d = opendir("/proc");
+  if (!d) return children;
+  while (const dirent* e = readdir(d)) {
+    const int pid = std::atoi(e->d_name);
+    if (pid <= 0) continue;
+    // Any process of the machine may end while it is looked at: then it is not ours.
+    const int fd =
+        open(("/proc/" + std::string(e->d_name) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    char stat[512];
+    const ssize_t n = read(fd, stat, sizeof stat - 1);
+    close(fd);
+    if (n <= 0) continue;
+    stat[n] = '\0';
+    // pid (name) state ppid ...: the name may hold anything, up to the last ')'.
+    const char* close = std::strrchr(stat, ')');
+    char state = 0;
+    int parent = 0;
+    if (close && std::sscanf(close + 1, " %c %d", &state, &parent) == 2 && parent == getpid())
+      children.push_back(pid);
+  }
+  closedir(d);
+  return children;
 }
 
 FifoWatch::FifoWatch(std::string path)

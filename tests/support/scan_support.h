@@ -43,8 +43,12 @@ void ForgetQuitRequest();
 std::vector<std::string> LinesStartingWith(const std::vector<std::string>& log,
                                            const std::string& prefix);
 
-// The number of descriptors this process has open, to show that none is left behind.
+// The number of descriptors this process has open, to show that none is left behind. The tag
+// plugin's first read starts a tag-reader worker, whose socket stays open: read a file first.
 int OpenDescriptors();
+
+// The processes this one started and has not reaped, running or ended (the tag readers).
+std::vector<int> ChildProcesses();
 
 // A scan window over the program's plugins, its chooser answered by a scripted prompter.
 class ScanWindowTest : public ::testing::Test {

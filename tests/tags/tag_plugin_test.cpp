@@ -93,8 +93,9 @@ TEST_F(TagPlugin, ASymbolicLinkToAnAudioFileIsRead) {
   EXPECT_EQ(TagLine(dir / "link.wav"), "Linked - Artist");
 }
 
-TEST_F(TagPlugin, TheTagOutlivesItsFileReferenceWhoseFileIsClosedWithIt) {
+TEST_F(TagPlugin, TheTagOutlivesItsFileReferenceAndTheFileIsClosedOnceRead) {
   qtest::WriteTaggedAudio(dir / "a.ogg", AudioFormat::OggVorbis, "Kept", "Still");
+  ASSERT_EQ(TagLine(dir / "a.ogg"), "Kept - Still");  // the worker's socket is open from now on
   const int before = qtest::OpenDescriptors();
   const long objects = rt::LiveObjectCount();
   rt::Ref<rt::TagLibTagExt> tag;
@@ -104,7 +105,7 @@ TEST_F(TagPlugin, TheTagOutlivesItsFileReferenceWhoseFileIsClosedWithIt) {
     made.reset();
     rt::Ref<rt::FolderItem> file = rt::FolderItem::FromPath(dir / "a.ogg");
     rt::TagLibFileRefExt::Constructor(ref.get(), file.get());
-    EXPECT_EQ(qtest::OpenDescriptors(), before + 1);
+    EXPECT_EQ(qtest::OpenDescriptors(), before);
     tag = rt::TagLibFileRefExt::tags(ref.get());
     ASSERT_TRUE(tag);
   }
@@ -118,6 +119,7 @@ TEST_F(TagPlugin, TheTagOutlivesItsFileReferenceWhoseFileIsClosedWithIt) {
 TEST_F(TagPlugin, ManyReferencesInARowLeaveNoDescriptorOpen) {
   qtest::WriteTaggedAudio(dir / "a.mp3", AudioFormat::Mp3, "T", "A");
   qtest::WriteText(dir / "b.mp3", "text");
+  ASSERT_EQ(TagLine(dir / "a.mp3"), "T - A");  // the worker's socket is open from now on
   const int before = qtest::OpenDescriptors();
   for (int i = 0; i < 200; ++i) {
     ASSERT_EQ(TagLine(dir / "a.mp3"), "T - A");

@@ -83,20 +83,22 @@ void EndRunningAction() {
   if (s.programCalls == 1 && s.backgroundTurns == 0) throw LeaveProgram{};
 }
 
-}  // namespace
+// Handing control to Qt costs far more than an item of a scan, the window's repaint above
+// all: do it a few dozen times a second, enough to keep the window painted and answering,
+// and leave about nine tenths of the time to the work.
+constexpr qint64 kShortestPeriod = 25, kLongestPeriod = 35;  // milliseconds, turn to turn
+QElapsedTimer gSince;                                        // since the start of the last turn
+qint64 gPeriod = kShortestPeriod;
 
-void RuntimeBackgroundTask() {
-  // Handing control to Qt costs far more than an item of a scan, the window's repaint above
-  // all: do it a few dozen times a second, enough to keep the window painted and answering,
-  // and leave about nine tenths of the time to the work.
-  constexpr qint64 kShortestPeriod = 25, kLongestPeriod = 35;  // milliseconds, turn to turn
-  static QElapsedTimer since;  // since the start of the last turn
-  static qint64 period = kShortestPeriod;
-  if (CallLogActive()) LogCall("RuntimeBackgroundTask");
+// A background turn when one is due; the milliseconds until the next one is.
+qint64 Turn() {
   WatchLastWindow();
-  if (RunEnding()) return EndRunningAction();
-  if (since.isValid() && since.elapsed() < period) return;
-  since.start();
+  if (RunEnding()) {
+    EndRunningAction();
+    return kShortestPeriod;
+  }
+  if (gSince.isValid() && gSince.elapsed() < gPeriod) return gPeriod - gSince.elapsed();
+  gSince.start();
   RuntimeState& s = State();
   CatchUpPeers();
   {
@@ -113,9 +115,19 @@ void RuntimeBackgroundTask() {
     // repaint by a posted request: paint it now, not a whole period later at the next turn.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
   }
-  period = std::clamp(since.elapsed() * 10, kShortestPeriod, kLongestPeriod);
+  gPeriod = std::clamp(gSince.elapsed() * 10, kShortestPeriod, kLongestPeriod);
   if (RunEnding()) EndRunningAction();
+  return gPeriod;
 }
+
+}  // namespace
+
+void RuntimeBackgroundTask() {
+  if (CallLogActive()) LogCall("RuntimeBackgroundTask");
+  Turn();
+}
+
+int RuntimeTurnWhileWaiting() { return static_cast<int>(std::max<qint64>(Turn(), 1)); }
 
 void _UnhandledException(Object* error) {
   LogCall("_UnhandledException " + DescribeError(error));
@@ -125,11 +137,10 @@ void _UnhandledException(Object* error) {
 
 void RuntimeUnhandledException(Object* error) {
   LogCall("RuntimeUnhandledException");
-  CurrentPrompter().UnhandledError("An exception of class " +
-                                   std::string(error && error->Class() ? error->Class()->name
-                                                                       : "Object") +
-                                   " was not handled. The application must shut down.\n\n" +
-                                   DescribeError(error));
+  CurrentPrompter().UnhandledError(
+      "An exception of class " +
+      std::string(error && error->Class() ? error->Class()->name : "Object") +
+      " was not handled. The application must shut down.\n\n" + DescribeError(error));
 }
 
 }  // namespace rt

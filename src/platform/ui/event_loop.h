@@ -10,6 +10,11 @@ void _RuntimeRun();
 // editing) without starting new user actions; cheap enough to call after every item of a
 // long loop: most calls return at once.
 void RuntimeBackgroundTask();
+// Platform-internal, for the framework's own waits inside the program's action (a plugin
+// waiting for its worker): a background turn by the same rules and on the same clock, when
+// one is due, not logged (the program's turns are what the call log counts). Gives the
+// milliseconds until the next turn is due. May leave the action as a turn does.
+int RuntimeTurnWhileWaiting();
 
 void _UnhandledException(Object* error);
 // Tells the user which error ended the program, then returns.
