@@ -91,11 +91,15 @@ TagLib::ByteVector DescriptorStream::readBlock(unsigned long length) {
 
 TagLib::ByteVector DescriptorStream::Peek(long offset, unsigned int n) {
   if (offset < 0 || offset >= length_) return {};
-  n = static_cast<unsigned int>(std::min<long>(n, length_ - offset));
-  TagLib::ByteVector out(n);
-  out.resize(static_cast<unsigned int>(n >= kChunk ? ReadAt(offset, out.data(), n)
-                                                   : Copy(offset, out.data(), n)));
+  TagLib::ByteVector out(static_cast<unsigned int>(std::min<long>(n, length_ - offset)));
+  out.resize(static_cast<unsigned int>(PeekInto(offset, out.data(), out.size())));
   return out;
+}
+
+size_t DescriptorStream::PeekInto(long offset, char* to, size_t n) {
+  if (offset < 0 || offset >= length_) return 0;
+  n = static_cast<size_t>(std::min<long>(static_cast<long>(n), length_ - offset));
+  return n >= kChunk ? ReadAt(offset, to, n) : Copy(offset, to, n);
 }
 
 void DescriptorStream::LimitSearchForMpeg() noexcept {

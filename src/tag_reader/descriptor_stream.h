@@ -53,6 +53,8 @@ class DescriptorStream final : public TagLib::IOStream {
   // Up to n bytes at offset, outside TagLib's reading: neither the position nor the bounds
   // change.
   TagLib::ByteVector Peek(long offset, unsigned int n);
+  // The same into to; how many bytes there were.
+  size_t PeekInto(long offset, char* to, size_t n);
   // Before the MPEG reader searches: its smaller budget.
   void LimitSearchForMpeg() noexcept;
   // For a second reading by content: the name loses its extension and reading starts over

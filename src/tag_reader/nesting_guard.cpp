@@ -6,7 +6,10 @@
 #include <taglib/id3v2synchdata.h>
 #include <zlib.h>
 
+#include <array>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "tag_reader/descriptor_stream.h"
@@ -21,11 +24,22 @@ using TagLib::ByteVector;
 // them, and past this TagLib would spend the worker's time and memory on them too.
 constexpr unsigned long kMaxInflated = 64ul << 20;
 
-bool IsContainer(const ByteVector& name) {
+using Name = std::array<char, 4>;
+
+bool Is(const Name& name, const char* what) { return std::memcmp(name.data(), what, 4) == 0; }
+
+bool IsContainer(const Name& name) {
   for (const char* c :
        {"moov", "udta", "mdia", "meta", "ilst", "stbl", "minf", "moof", "traf", "trak", "stsd"})
-    if (name == c) return true;
+    if (Is(name, c)) return true;
   return false;
+}
+
+// The first n bytes as a big-endian number, as TagLib reads a field cut short.
+uint64_t BigEndian(const char* bytes, size_t n) {
+  uint64_t value = 0;
+  for (size_t i = 0; i < n; ++i) value = value << 8 | static_cast<unsigned char>(bytes[i]);
+  return value;
 }
 
 long Add(long a, long b) {
@@ -40,12 +54,13 @@ Mp4Layout WalkMp4Atoms(DescriptorStream& stream) {
   const long fileEnd = stream.length();
   struct Container {
     long end;
-    ByteVector name;
+    Name name;
   };
   std::vector<Container> open;  // outermost first
   long pos = 0;
   // However many atoms: TagLib keeps each in memory, and millions of them (a fragmented
-  // recording of an hour) are real; the worker's caps bound the rest.
+  // recording of an hour) are real; the worker's caps bound the rest. So the walk reads
+  // into buffers of its own, without an allocation per atom.
   for (;;) {
     // TagLib reads top-level atoms while a header's 8 bytes are left, a container's children
     // while the position lies inside it; a container ends where its last child did.
@@ -55,15 +70,17 @@ Mp4Layout WalkMp4Atoms(DescriptorStream& stream) {
       continue;
     }
     const long offset = pos;
-    const ByteVector header = stream.Peek(offset, 8);
-    pos = offset + static_cast<long>(header.size());
-    long length = header.size() == 8 ? static_cast<long>(header.toUInt()) : 0;
-    if (header.size() == 8 && length == 0) {
+    char header[8];
+    const size_t got = stream.PeekInto(offset, header, 8);
+    pos = offset + static_cast<long>(got);
+    long length = got == 8 ? static_cast<long>(BigEndian(header, 4)) : 0;
+    if (got == 8 && length == 0) {
       length = fileEnd - offset;  // the last atom, to the end of the file
     } else if (length == 1) {
-      const ByteVector big = stream.Peek(pos, 8);
-      pos += static_cast<long>(big.size());
-      length = static_cast<long>(big.toLongLong());
+      char big[8];
+      const size_t n = stream.PeekInto(pos, big, 8);
+      pos += static_cast<long>(n);
+      length = static_cast<long>(BigEndian(big, n));
     }
     if (length < 8) {
       // An atom TagLib cannot read: it goes to the end, and the container around stops.
@@ -72,23 +89,27 @@ Mp4Layout WalkMp4Atoms(DescriptorStream& stream) {
       open.pop_back();
       continue;
     }
-    const ByteVector name = header.mid(4, 4);
+    Name name;
+    std::memcpy(name.data(), header + 4, 4);
     if (!IsContainer(name)) {
-      if (name == "hdlr" && length >= 20 && open.size() == 3 && open[0].name == "moov" &&
-          open[1].name == "trak" && open[2].name == "mdia" && stream.Peek(offset + 16, 4) == "soun")
+      char handler[4];
+      if (Is(name, "hdlr") && length >= 20 && open.size() == 3 && Is(open[0].name, "moov") &&
+          Is(open[1].name, "trak") && Is(open[2].name, "mdia") &&
+          stream.PeekInto(offset + 16, handler, 4) == 4 && std::memcmp(handler, "soun", 4) == 0)
         out.soundTrack = true;
       pos = Add(offset, length);
       continue;
     }
     if (open.size() >= static_cast<size_t>(kMaxNesting)) return {false, out.soundTrack};
-    if (name == "meta") {
+    if (Is(name, "meta")) {
       // A full atom (version and flags first) unless a child's header follows at once.
-      const ByteVector next = stream.Peek(pos, 8).mid(4, 4);
+      char next[8];
       bool full = true;
-      for (const char* child : {"hdlr", "ilst", "mhdr", "ctry", "lang"})
-        if (next == child) full = false;
+      if (stream.PeekInto(pos, next, 8) == 8)
+        for (const char* child : {"hdlr", "ilst", "mhdr", "ctry", "lang"})
+          if (std::memcmp(next + 4, child, 4) == 0) full = false;
       pos += full ? 4 : 0;
-    } else if (name == "stsd") {
+    } else if (Is(name, "stsd")) {
       pos += 8;
     }
     open.push_back({Add(offset, length), name});
