@@ -37,17 +37,27 @@ bool HasAudio(const TagLib::FileRef& ref, const Mp4Layout& mp4) {
   return mp4.soundTrack && dynamic_cast<TagLib::MP4::File*>(ref.file());
 }
 
-// Whether TagLib takes the file for MPEG by its name, as it does first.
-bool NamedMp3(const char* name) {
-  const char* dot = std::strrchr(name, '.');
-  return dot && strcasecmp(dot, ".mp3") == 0;
+// Whether TagLib would read the file as MPEG: by its name, which it tries first, or, when
+// the name says nothing it knows, by its content, where it asks MPEG first.
+bool ReadsAsMpeg(DescriptorStream& stream) {
+  const char* dot = std::strrchr(stream.name(), '.');
+  if (dot && strcasecmp(dot, ".mp3") == 0) return true;
+  static const TagLib::StringList known = [] {
+    TagLib::StringList upper;
+    for (const TagLib::String& e : TagLib::FileRef::defaultFileExtensions())
+      upper.append(e.upper());
+    return upper;
+  }();
+  if (dot && known.contains(TagLib::String(dot + 1).upper())) return false;
+  return TagLib::MPEG::File::isSupported(&stream);
 }
 
 std::unique_ptr<TagLib::FileRef> Read(DescriptorStream& stream) {
   // TagLib's MPEG reader times the stream by searching back from its end for the last frame,
-  // byte by byte: most of what a scan of MP3s spends in TagLib. Only the tag is wanted here,
-  // and whether there is audio at all, which the first frame tells.
-  if (NamedMp3(stream.name())) {
+  // byte by byte: most of what a scan of MP3s spends in TagLib, and past a big file's end
+  // of zeros more than a worker's time. Only the tag is wanted here, and whether there is
+  // audio at all, which the first frame tells.
+  if (ReadsAsMpeg(stream)) {
     stream.LimitSearchForMpeg();
     return std::make_unique<TagLib::FileRef>(
         new TagLib::MPEG::File(&stream, TagLib::ID3v2::FrameFactory::instance(), false));
