@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <climits>
@@ -34,6 +35,13 @@ namespace proto = tag_reader::protocol;
 // unless the worker's environment has QUORVANE_TAG_READER_TEST_TRIGGERS=1, read before the
 // sandbox; no audio file starts with these bytes.
 bool gTriggers = false;
+
+// Ends the process as _exit does, but past the sanitizers' interception of it, whose own
+// clean-up the filter forbids.
+[[noreturn]] void Exit(int status) {
+  ::syscall(SYS_exit_group, status);
+  __builtin_unreachable();
+}
 
 std::vector<char*> gHeld;  // what the alloc trigger took, kept in reach
 
@@ -82,16 +90,16 @@ int main() {
     std::fprintf(stderr, "quorvane-tag-reader: cannot enter its sandbox (%s)\n", error.c_str());
     return 1;
   }
-  // From here on only _exit: exit would flush stdout, which the filter forbids.
-  if (!proto::SendReady(proto::kWorkerSocket)) ::_exit(0);
+  // From here on only Exit: exit would flush stdout, which the filter forbids.
+  if (!proto::SendReady(proto::kWorkerSocket)) Exit(0);
   for (;;) {
     proto::Request request;
     switch (proto::ReceiveRequest(proto::kWorkerSocket, request)) {
       case proto::Received::kEnd:
-        ::_exit(0);
+        Exit(0);
       case proto::Received::kBroken:
         std::fputs("quorvane-tag-reader: a broken request\n", stderr);
-        ::_exit(2);
+        Exit(2);
       case proto::Received::kRequest:
         break;
     }
@@ -108,8 +116,8 @@ int main() {
     ::close(request.fd);
     if (spent) {
       proto::SendSpent(proto::kWorkerSocket);
-      ::_exit(0);
+      Exit(0);
     }
-    if (!proto::SendAnswer(proto::kWorkerSocket, text)) ::_exit(0);
+    if (!proto::SendAnswer(proto::kWorkerSocket, text)) Exit(0);
   }
 }

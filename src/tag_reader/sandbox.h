@@ -5,23 +5,25 @@
 
 namespace tag_reader {
 
-// Every file may take this much of the worker's CPU time; past it SIGPROF ends the worker.
-inline constexpr int kCpuSecondsPerFile = 2;
-// The worker's address space, where a sanitizer does not reserve its own terabytes.
-inline constexpr unsigned long kAddressSpace = 512ul << 20;
-
-// Whether this build can cap the address space: AddressSanitizer reserves terabytes of it.
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kCanCapAddressSpace = false;
+inline constexpr bool kAddressSanitizer = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-inline constexpr bool kCanCapAddressSpace = false;
+inline constexpr bool kAddressSanitizer = true;
 #else
-inline constexpr bool kCanCapAddressSpace = true;
+inline constexpr bool kAddressSanitizer = false;
 #endif
 #else
-inline constexpr bool kCanCapAddressSpace = true;
+inline constexpr bool kAddressSanitizer = false;
 #endif
+
+// Every file may take this much of the worker's CPU time; past it SIGPROF ends the worker.
+// The sanitizers' build runs the worker's own code several times slower.
+inline constexpr int kCpuSecondsPerFile = kAddressSanitizer ? 8 : 2;
+// The worker's address space, where the build can cap it: AddressSanitizer reserves
+// terabytes of it for itself.
+inline constexpr bool kCanCapAddressSpace = !kAddressSanitizer;
+inline constexpr unsigned long kAddressSpace = 512ul << 20;
 
 // Caps the address space (where it can), turns off core dumps, and installs the system-call
 // filter: from then on the process may read from descriptors it holds (pread), receive
