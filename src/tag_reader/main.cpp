@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -30,8 +31,8 @@ namespace proto = tag_reader::protocol;
 
 // For the tests only: a file whose first bytes are "QUORVANE-TEST:" and a word makes the worker
 // misbehave as a broken TagLib might, so that the tests can watch the program survive it
-// (crash: dies of a signal; loop: spins until its CPU time runs out; alloc: allocates until
-// its address space runs out; open: tries to open a file, which its filter forbids). Inert
+// (crash: dies of a signal; loop: spins until its CPU time runs out; alloc: allocates more
+// than its address space holds; open: tries to open a file, which its filter forbids). Inert
 // unless the worker's environment has QUORVANE_TAG_READER_TEST_TRIGGERS=1, read before the
 // sandbox; no audio file starts with these bytes.
 bool gTriggers = false;
@@ -42,8 +43,6 @@ bool gTriggers = false;
   ::syscall(SYS_exit_group, status);
   __builtin_unreachable();
 }
-
-std::vector<char*> gHeld;  // what the alloc trigger took, kept in reach
 
 void Misbehave(int fd) {
   if (!gTriggers) return;
@@ -58,10 +57,13 @@ void Misbehave(int fd) {
     volatile unsigned long spin = 0;
     for (;;) spin = spin + 1;
   }
-  if (what.starts_with("alloc") && kCanCapAddressSpace) {  // nothing else would stop it
-    for (;;) {
-      gHeld.push_back(new char[1 << 20]);
-      gHeld.back()[0] = 1;
+  if (what.starts_with("alloc")) {
+    // 4 GB of address space, a page of it touched per megabyte: the cap stops it early; past
+    // that, it is given back and the file read.
+    std::vector<std::unique_ptr<char[]>> held;
+    for (int i = 0; i < 4096; ++i) {
+      held.push_back(std::make_unique_for_overwrite<char[]>(1 << 20));
+      held.back()[0] = 1;
     }
   }
   if (what.starts_with("open")) {
@@ -85,6 +87,12 @@ int main() {
   sigaddset(&profile, SIGPROF);
   ::sigprocmask(SIG_UNBLOCK, &profile, nullptr);
 
+  // The first exception sets up the unwinder: done here, where it may, and not when the
+  // memory has just run out.
+  try {
+    throw std::bad_alloc();
+  } catch (const std::bad_alloc&) {
+  }
   std::string error;
   if (!EnterSandbox(proto::kWorkerSocket, error)) {
     std::fprintf(stderr, "quorvane-tag-reader: cannot enter its sandbox (%s)\n", error.c_str());
