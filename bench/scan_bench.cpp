@@ -7,6 +7,8 @@
 //   scan_bench plugin DIR       the same through the tag plugin alone, without the program
 //   scan_bench program DIR      runs the program and presses its button once
 //   scan_bench program-plain DIR  the same with the framework's read-ahead turned off
+//   scan_bench program-live DIR   the same, the window asked to repaint every 10 ms, as an
+//                               animation would: its gaps then show how long it could not
 //   scan_bench quit DIR MS      the same, and Ctrl+Q MS milliseconds into the scan
 //
 // Both measuring modes print one line of key=value fields: seconds, cpu, peak_kb, lines and
@@ -193,7 +195,7 @@ class PaintClock : public QObject {
   QElapsedTimer clock_;
 };
 
-int Program(const fs::path& dir) {
+int Program(const fs::path& dir, bool live = false) {
   qtest::EnsureQtApplication();
   qtest::ScriptedPrompter prompter;
   prompter.folderAnswers.push_back({dir.string()});
@@ -213,6 +215,9 @@ int Program(const fs::path& dir) {
     exposed = w->Peer()->windowHandle() && w->Peer()->windowHandle()->isExposed();
     PaintClock clock(w->Peer(), area->Peer(), list->Peer());
     qApp->installEventFilter(&clock);
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, w->Peer(), [peer = w->Peer()] { peer->update(); });
+    if (live) ticker.start(10);
     rt::SetCallLog(nullptr);  // the harness keeps a call log; a user's run has none
     const double cpuStart = ThreadCpuSeconds();
     const double begin = clock.Now();
@@ -265,8 +270,7 @@ int QuitDuringScan(const fs::path& dir, int afterMs) {
     rows = static_cast<size_t>(quorvane::Window1::Listbox1(w.get())->ListCount());
   });
   const double endMs = clock.isValid() ? clock.nsecsElapsed() / 1e6 : -1;
-  std::printf("hidden_ms=%.1f end_ms=%.1f rows=%zu status=%d\n", hiddenMs, endMs, rows,
-              run.status);
+  std::printf("hidden_ms=%.1f end_ms=%.1f rows=%zu status=%d\n", hiddenMs, endMs, rows, run.status);
   return hiddenMs >= 0 && run.status == 0 ? 0 : 1;
 }
 
@@ -278,6 +282,7 @@ int main(int argc, char** argv) {
   if (mode == "bare" && argc == 3) return Bare(argv[2]);
   if (mode == "plugin" && argc == 3) return Plugin(argv[2]);
   if (mode == "program" && argc == 3) return Program(argv[2]);
+  if (mode == "program-live" && argc == 3) return Program(argv[2], true);
   if (mode == "program-plain" && argc == 3) {
     rt::read_ahead::SetEnabled(false);
     return Program(argv[2]);
@@ -285,6 +290,6 @@ int main(int argc, char** argv) {
   if (mode == "quit" && argc == 4) return QuitDuringScan(argv[2], std::stoi(argv[3]));
   std::fprintf(stderr,
                "usage: scan_bench generate DIR N | bare DIR | plugin DIR | program DIR | "
-               "program-plain DIR | quit DIR MS\n");
+               "program-plain DIR | program-live DIR | quit DIR MS\n");
   return 2;
 }
