@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -50,6 +51,7 @@ struct Worker {
   pid_t pid = -1;
   int socket = -1;     // the program's end, non-blocking
   bool ready = false;  // it has said it is sandboxed and listening
+  int cpu = -1;        // the processor it reads on, once given one
 };
 
 struct Pool {
@@ -181,7 +183,7 @@ std::optional<Worker> Spawn(std::string& error) {
   }
   ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
   RegisterShutdownHook(&EndAll);
-  return Worker{pid, ends[0], false};
+  return Worker{pid, ends[0], false, -1};
 }
 
 // Whether an idle worker is still there: it says nothing unasked, so anything to read is
@@ -230,8 +232,32 @@ std::optional<TagText> Await(Worker& w) {
   Clock::duration::rep cpu = CpuTime(w.pid);
   char buffer[64 * 1024];
   for (;;) {
-    const ssize_t got = ::recv(w.socket, buffer, sizeof buffer, MSG_DONTWAIT);
-    if (got > 0) {
+    const Clock::time_point now = Clock::now();
+    if (now - progress >= kSilence) {
+      const Clock::duration::rep used = CpuTime(w.pid);
+      if (used == cpu) return std::nullopt;  // stuck: Abandon ends it
+      cpu = used;
+      progress = now;
+    }
+    using std::chrono::ceil;
+    using std::chrono::milliseconds;
+    const auto untilSilence = ceil<milliseconds>(progress + kSilence - now).count();
+    const auto wait = now - start < kGrace ? ceil<milliseconds>(start + kGrace - now).count()
+                                           : RuntimeTurnWhileWaiting();
+    pollfd readable{w.socket, POLLIN, 0};
+    if (::poll(&readable, 1, static_cast<int>(std::min<long long>(wait, untilSilence))) <= 0)
+      continue;
+    for (;;) {  // what has arrived
+      const ssize_t got = ::recv(w.socket, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (got < 0 && (errno == EAGAIN || errno == EINTR)) break;
+      if (got <= 0) {
+        // Gone: crashed, over a limit, or killed by its filter. Before saying Ready it could
+        // not start at all.
+        const bool started = reader.Ready();
+        const int status = End(w);
+        if (!started) Unavailable(Describe(status));
+        return std::nullopt;
+      }
       progress = Clock::now();
       switch (reader.Feed(buffer, static_cast<size_t>(got))) {
         case proto::AnswerReader::State::kNeedMore:
@@ -248,29 +274,19 @@ std::optional<TagText> Await(Worker& w) {
           return std::nullopt;  // Abandon ends it
       }
     }
-    if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
-      // Gone: crashed, over a limit, or killed by its filter. Before saying Ready it could
-      // not start at all.
-      const bool started = reader.Ready();
-      const int status = End(w);
-      if (!started) Unavailable(Describe(status));
-      return std::nullopt;
-    }
-    const Clock::time_point now = Clock::now();
-    if (now - progress >= kSilence) {
-      const Clock::duration::rep used = CpuTime(w.pid);
-      if (used == cpu) return std::nullopt;  // stuck: Abandon ends it
-      cpu = used;
-      progress = now;
-    }
-    using std::chrono::ceil;
-    using std::chrono::milliseconds;
-    const auto untilSilence = ceil<milliseconds>(progress + kSilence - now).count();
-    const auto wait = now - start < kGrace ? ceil<milliseconds>(start + kGrace - now).count()
-                                           : RuntimeTurnWhileWaiting();
-    pollfd readable{w.socket, POLLIN, 0};
-    ::poll(&readable, 1, static_cast<int>(std::min<long long>(wait, untilSilence)));
   }
+}
+
+// The program waits while its worker reads: the two take turns, and waking a process on
+// another, idle processor costs more than most files take to read (several times over on a
+// virtual machine). So the worker reads on the processor the program runs on.
+void RunBeside(Worker& w) {
+  const int cpu = ::sched_getcpu();
+  if (cpu < 0 || cpu == w.cpu) return;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  if (::sched_setaffinity(w.pid, sizeof one, &one) == 0) w.cpu = cpu;
 }
 
 }  // namespace
@@ -281,6 +297,7 @@ std::optional<TagText> Read(int fd, const std::string& name, int64_t length) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::optional<Worker> w = Take();
     if (!w) return std::nullopt;
+    RunBeside(*w);
     if (!proto::SendRequest(w->socket, fd, name, length)) {
       End(*w);
       continue;
