@@ -112,15 +112,14 @@ int main() {
         break;
     }
     std::optional<TagText> text;
-    bool spent = false;  // TagLib ran out of memory: its heap is not to be trusted any more
-    LimitCpuForOneFile(true);
+    bool spent = false;    // TagLib ran out of memory: its heap is not to be trusted any more
+    LimitCpuForOneFile();  // left armed: waiting for the next file takes no CPU time
     try {
       Misbehave(request.fd);
       text = ReadTagText(request.fd, request.name, request.length);
     } catch (const std::exception&) {
       spent = true;
     }
-    LimitCpuForOneFile(false);
     ::close(request.fd);
     if (spent) {
       proto::SendSpent(proto::kWorkerSocket);

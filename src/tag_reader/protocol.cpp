@@ -86,11 +86,14 @@ bool SendRequest(int socket, int fd, std::string_view name, int64_t length) {
 
 Received ReceiveRequest(int socket, Request& request) {
   request = Request{};
-  RequestHeader header{};
-  // The descriptor comes with the header's first byte; read no further than the header, so
-  // that it cannot be the next request's.
+  // The whole request in one call, as a rule: the descriptor comes with its first byte, and
+  // a read never goes on into bytes that came with other descriptors, the next request's.
+  struct {
+    RequestHeader header;
+    char name[kMaxName];
+  } in;
   alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))] = {};
-  iovec iov{&header, sizeof header};
+  iovec iov{&in, sizeof in};
   msghdr msg{};
   msg.msg_iov = &iov;
   msg.msg_iovlen = 1;
@@ -115,13 +118,20 @@ Received ReceiveRequest(int socket, Request& request) {
         ::close(fd);
     }
   }
-  const bool whole = ReceiveAll(socket, reinterpret_cast<char*>(&header) + got,
-                                sizeof header - static_cast<size_t>(got));
-  if (whole && header.magic == kMagic && header.nameLength <= kMaxName && header.fileLength >= 0 &&
-      fds == 1 && !(msg.msg_flags & MSG_CTRUNC)) {
-    request.name.resize(header.nameLength);
-    request.length = header.fileLength;
-    if (ReceiveAll(socket, request.name.data(), request.name.size())) return Received::kRequest;
+  const size_t have = static_cast<size_t>(got);
+  const bool header =
+      have >= sizeof in.header ||
+      ReceiveAll(socket, reinterpret_cast<char*>(&in.header) + have, sizeof in.header - have);
+  if (header && in.header.magic == kMagic && in.header.nameLength <= kMaxName &&
+      in.header.fileLength >= 0 && fds == 1 && !(msg.msg_flags & MSG_CTRUNC)) {
+    const size_t named = std::max(have, sizeof in.header) - sizeof in.header;
+    if (named <= in.header.nameLength) {
+      request.name.assign(in.name, named);
+      request.name.resize(in.header.nameLength);
+      request.length = in.header.fileLength;
+      if (ReceiveAll(socket, request.name.data() + named, in.header.nameLength - named))
+        return Received::kRequest;
+    }
   }
   if (request.fd >= 0) ::close(request.fd);
   request.fd = -1;

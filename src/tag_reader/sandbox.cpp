@@ -62,9 +62,9 @@ bool EnterSandbox(int socket, std::string& error) {
   return true;
 }
 
-void LimitCpuForOneFile(bool on) {
+void LimitCpuForOneFile() {
   itimerval timer{};
-  timer.it_value.tv_sec = on ? kCpuSecondsPerFile : 0;
+  timer.it_value.tv_sec = kCpuSecondsPerFile;
   ::setitimer(ITIMER_PROF, &timer, nullptr);
 }
 

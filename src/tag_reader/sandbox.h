@@ -32,7 +32,7 @@ inline constexpr unsigned long kAddressSpace = 512ul << 20;
 // False, with the reason, when a step fails.
 bool EnterSandbox(int socket, std::string& error);
 
-// Arms (or, with false, disarms) the CPU-time cap of one file.
-void LimitCpuForOneFile(bool on);
+// Gives the next file its CPU time, from now.
+void LimitCpuForOneFile();
 
 }  // namespace tag_reader
