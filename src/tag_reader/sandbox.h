@@ -19,7 +19,7 @@ inline constexpr bool kAddressSanitizer = false;
 
 // Every file may take this much of the worker's CPU time; past it SIGPROF ends the worker.
 // The sanitizers' build runs the worker's own code several times slower.
-inline constexpr int kCpuSecondsPerFile = kAddressSanitizer ? 8 : 2;
+inline constexpr int kCpuSecondsPerFile = kAddressSanitizer ? 4 : 2;
 // The worker's address space, where the build can cap it: AddressSanitizer reserves
 // terabytes of it for itself.
 inline constexpr bool kCanCapAddressSpace = !kAddressSanitizer;

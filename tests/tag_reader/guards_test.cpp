@@ -1,7 +1,9 @@
 // What the tag reader's own bounds still refuse, and what the worker's limits let them read
 // now: each reading of a file has bounds of its own, and an MP4 may hold millions of atoms.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include "support/external_writers.h"
 #include "support/mp3_bytes.h"
 #include "support/scan_support.h"
+#include "tag_reader/read_tag.h"
 #include "tag_reader/sandbox.h"
 
 namespace {
@@ -46,7 +49,9 @@ class ReaderGuards : public ::testing::Test {
 };
 
 // ffmpeg's fragments of a third of a second, repeated to an hour's worth: TagLib keeps every
-// atom in memory, and the walk before it once refused more than 2^20 of them.
+// atom in memory, and the walk before it once refused more than 2^20 of them. Read here by
+// the parsing function itself: TagLib takes about a second of CPU time over them, which a
+// worker on a slower machine (or under the sanitizers) may not be given.
 TEST_F(ReaderGuards, AFragmentedRecordingOfOverAMillionAtomsReads) {
   if (!qtest::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is missing (scripts/deps installs it)";
   const std::string made = dir / "made.m4a";
@@ -64,7 +69,15 @@ TEST_F(ReaderGuards, AFragmentedRecordingOfOverAMillionAtomsReads) {
   long atoms = 2;
   for (; atoms < 1'100'000; atoms += perRound) out << bytes.substr(fragments);
   out.close();
-  EXPECT_EQ(TagLine(dir / "hour.m4a"), "Fragments - Of An Hour");
+  const int fd = open((dir / "hour.m4a").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  struct stat st;
+  ASSERT_EQ(fstat(fd, &st), 0);
+  const std::optional<tag_reader::TagText> text =
+      tag_reader::ReadTagText(fd, "hour.m4a", static_cast<int64_t>(st.st_size));
+  close(fd);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->title + " - " + text->artist, "Fragments - Of An Hour");
 }
 
 // The reader the name picks searches the file for its own structure until its bounds stop it;
