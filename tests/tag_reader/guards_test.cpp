@@ -2,7 +2,6 @@
 // now: each reading of a file has bounds of its own, and an MP4 may hold millions of atoms.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +14,6 @@
 #include "support/mp3_bytes.h"
 #include "support/scan_support.h"
 #include "tag_reader/read_tag.h"
-#include "tag_reader/sandbox.h"
 
 namespace {
 
@@ -122,51 +120,6 @@ TEST_F(ReaderGuards, AFileUnderTheWrongNameReadsHoweverBig) {
     ASSERT_EQ(link((dir / "song.mp3").c_str(), (dir / name).c_str()), 0);
     EXPECT_EQ(TagLine(dir / name), "Song - Misnamed");
   }
-}
-
-std::string Le(uint32_t v, int n) {
-  std::string b;
-  for (int i = 0; i < n; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
-  return b;
-}
-
-long PeakKilobytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-// Files whose few bytes declare millions of things TagLib keeps in memory: the worker's
-// address space runs out, never the program's.
-TEST_F(ReaderGuards, WhatWouldExhaustMemoryCostsOnlyTheWorker) {
-  if (!tag_reader::kCanCapAddressSpace)
-    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: this build's workers "
-                    "run without a cap on it, and would take gigabytes";
-  // A module of 100 instruments declaring 65,535 samples each, in 3 KB.
-  std::string xm = "Extended Module: " + std::string(20, 'x') + "\x1a" + std::string(20, 't') +
-                   Le(0x104, 2) + Le(20, 4) + Le(1, 2) + Le(0, 2) + Le(2, 2) + Le(0, 2) +
-                   Le(100, 2) + Le(0, 2) + Le(6, 2) + Le(125, 2);
-  for (int i = 0; i < 100; ++i)
-    xm += Le(33, 4) + std::string(22, 'i') + std::string(1, '\0') + Le(65535, 2) + Le(0, 4);
-  qtest::WriteText(dir / "bomb.xm", xm);
-  // A million APEv2 items after a few MPEG frames.
-  std::string items;
-  for (int i = 0; i < 1'000'000; ++i)
-    items += Le(1, 4) + Le(0, 4) + "K" + std::to_string(i) + std::string(1, '\0') + "v";
-  auto ape = [&](uint32_t flags) {
-    return "APETAGEX" + Le(2000, 4) + Le(static_cast<uint32_t>(items.size()) + 32, 4) +
-           Le(1'000'000, 4) + Le(flags, 4) + std::string(8, '\0');
-  };
-  qtest::WriteText(dir / "items.mp3",
-                   qtest::MpegSilence(20000) + ape(0xA0000000) + items + ape(0x80000000));
-  items.clear();
-  qtest::WriteTaggedAudio(dir / "after.mp3", AudioFormat::Mp3, "After", "Them");
-
-  const long before = PeakKilobytes();
-  EXPECT_EQ(TagLine(dir / "bomb.xm"), "nil");
-  EXPECT_EQ(TagLine(dir / "items.mp3"), "nil");
-  EXPECT_EQ(TagLine(dir / "after.mp3"), "After - Them");
-  EXPECT_LT(PeakKilobytes() - before, 40 << 10) << "the program's own memory grew";
 }
 
 }  // namespace

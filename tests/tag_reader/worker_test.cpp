@@ -1,14 +1,19 @@
 // The tag reader's workers in the real program: a worker that fails costs only its own entry,
-// a read that takes long keeps the window alive, and Quit during it ends the scan at once.
+// a read that takes long keeps the window alive, Quit during it ends the scan at once, and
+// hostile files cost the program nothing.
 // The workers obey the test triggers (QUORVANE-TEST: files) in this test program only.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +25,7 @@
 #include "platform/ui/window_peer.h"
 #include "support/audio_fixtures.h"
 #include "support/harness.h"
+#include "support/mp3_bytes.h"
 #include "support/scan_support.h"
 #include "tag_reader/sandbox.h"
 #include "window/window1.h"
@@ -163,6 +169,85 @@ TEST(LongRead, QuitDuringTheReadEndsTheScanThere) {
   EXPECT_EQ(scan.text, "");
   EXPECT_EQ(prompter.messages, Lines{}) << "the read went on after the quit";
   EXPECT_EQ(qtest::LinesStartingWith(scan.run.log, "Quit "), Lines{"Quit 0"});
+  EXPECT_EQ(qtest::ChildProcesses(), Pids{});
+}
+
+std::string Le(uint32_t v, int n) {
+  std::string b;
+  for (int i = 0; i < n; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
+  return b;
+}
+
+long PeakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// Hostile files of the kinds that froze or exhausted the program when TagLib ran in it, made
+// small or sparse, through the real program: each costs only its worker, and the program
+// stays within 40 MB of what a folder of small files takes.
+TEST(HostileReads, EachCostsOnlyItsWorker) {
+  if (!tag_reader::kCanCapAddressSpace)
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: this build's workers "
+                    "run without a cap on it, and would take gigabytes";
+  qtest::ScratchFolder small, dir;
+  qtest::WriteTaggedAudio(small / "a.mp3", qtest::AudioFormat::Mp3, "A", "a");
+  qtest::WriteTaggedAudio(small / "b.wav", qtest::AudioFormat::Wav, "B", "b");
+  // A module of 100 instruments declaring 65,535 samples each, in 3 KB: TagLib keeps a name
+  // for every sample.
+  std::string xm = "Extended Module: " + std::string(20, 'x') + "\x1a" + std::string(20, 't') +
+                   Le(0x104, 2) + Le(20, 4) + Le(1, 2) + Le(0, 2) + Le(2, 2) + Le(0, 2) +
+                   Le(100, 2) + Le(0, 2) + Le(6, 2) + Le(125, 2);
+  for (int i = 0; i < 100; ++i)
+    xm += Le(33, 4) + std::string(22, 'i') + std::string(1, '\0') + Le(65535, 2) + Le(0, 4);
+  qtest::WriteText(dir / "a-module.xm", xm);
+  // A million APEv2 items after a few MPEG frames.
+  {
+    std::string items;
+    for (int i = 0; i < 1'000'000; ++i)
+      items += Le(1, 4) + Le(0, 4) + "K" + std::to_string(i) + std::string(1, '\0') + "v";
+    auto ape = [&](uint32_t flags) {
+      return "APETAGEX" + Le(2000, 4) + Le(static_cast<uint32_t>(items.size()) + 32, 4) +
+             Le(1'000'000, 4) + Le(flags, 4) + std::string(8, '\0');
+    };
+    std::ofstream(dir / "b-items.mp3", std::ios::binary)
+        << qtest::MpegSilence(20000) << ape(0xA0000000) << items << ape(0x80000000);
+  }
+  // A WAV of 1 GiB of silence (a hole), its RIFF INFO after the data, named .mp3.
+  const uint32_t data = 1u << 30;
+  const std::string info = "INFO" + std::string("INAM") + Le(6, 4) + std::string("Wave.\0", 6) +
+                           "IART" + Le(6, 4) + std::string("Named\0", 6);
+  const std::string list = "LIST" + Le(static_cast<uint32_t>(info.size()), 4) + info;
+  const std::string fmt = Le(1, 2) + Le(1, 2) + Le(8000, 4) + Le(16000, 4) + Le(2, 2) + Le(16, 2);
+  {
+    std::ofstream out(dir / "c-wave.mp3", std::ios::binary);
+    out << "RIFF" << Le(static_cast<uint32_t>(4 + 24 + 8 + data + list.size()), 4) << "WAVE"
+        << "fmt " << Le(16, 4) << fmt << "data" << Le(data, 4);
+    out.seekp(data, std::ios::cur);
+    out << list;
+  }
+  // 3 GiB of nothing (a hole), named .mp3.
+  qtest::WriteText(dir / "d-zeros.mp3", "");
+  ASSERT_EQ(truncate((dir / "d-zeros.mp3").c_str(), off_t{3} << 30), 0);
+  qtest::WriteTaggedAudio(dir / "e-after.mp3", qtest::AudioFormat::Mp3, "After", "Them");
+
+  qtest::ScriptedPrompter first;
+  ASSERT_EQ(RunScan(first, small.Path()).text, "A - a\nB - b\n");
+  const long smallPeak = PeakKilobytes();
+  qtest::ScriptedPrompter prompter;
+  std::unique_ptr<TurnPaints> paints;
+  const Scan scan = RunScan(prompter, dir.Path(), [&](rt::WindowPeer* peer) {
+    if (!paints) paints = std::make_unique<TurnPaints>(peer);
+    peer->update();
+  });
+  EXPECT_EQ(scan.run.status, 0);
+  EXPECT_EQ(scan.rows,
+            (Lines{"a-module.xm", "b-items.mp3", "c-wave.mp3", "d-zeros.mp3", "e-after.mp3"}));
+  EXPECT_EQ(scan.text, "Wave. - Named\nAfter - Them\n");
+  EXPECT_EQ(prompter.messages, Lines(3, "Failed to read file."));
+  EXPECT_LT(PeakKilobytes() - smallPeak, 40 << 10) << "the program's own memory grew";
+  RecordProperty("paints_in_turns", paints ? paints->count : 0);
   EXPECT_EQ(qtest::ChildProcesses(), Pids{});
 }
 
