@@ -132,6 +132,9 @@ TEST(BackgroundTurn, ATurnPaintsTheRowsAndLinesItCaughtUp) {
     paints.list = view->viewport();
     paints.text = TextPeer(w.get())->viewport();
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    // The first read starts the tag reader's worker: done here, so that the scan's reads are
+    // as short as they come, and no read lasts long enough to give a turn of its own.
+    ASSERT_EQ(qtest::TagLine(dir / "b.wav"), "B - second");
     // The entry's pass gives a turn only when the last one is a period past.
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     qApp->installEventFilter(&paints);
