@@ -277,17 +277,31 @@ std::optional<TagText> Await(Worker& w) {
   }
 }
 
-// The program waits while its worker reads: the two take turns, and waking a process on
-// another, idle processor costs more than most files take to read (several times over on a
-// virtual machine). So the worker reads on the processor the program runs on.
-void RunBeside(Worker& w) {
-  const int cpu = ::sched_getcpu();
-  if (cpu < 0 || cpu == w.cpu) return;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(cpu, &one);
-  if (::sched_setaffinity(w.pid, sizeof one, &one) == 0) w.cpu = cpu;
-}
+// The program waits while its worker reads: the two take turns. Woken on another processor,
+// each would find it idle, and waking an idle processor costs more than most files take to
+// read (several times over on a virtual machine). So for the length of a read both keep to
+// the processor the program is on.
+class SameProcessor {
+ public:
+  explicit SameProcessor(Worker& w) {
+    const int cpu = ::sched_getcpu();
+    if (cpu < 0 || ::sched_getaffinity(0, sizeof mask_, &mask_) != 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    pinned_ = ::sched_setaffinity(0, sizeof one, &one) == 0;
+    if (pinned_ && cpu != w.cpu && ::sched_setaffinity(w.pid, sizeof one, &one) == 0) w.cpu = cpu;
+  }
+  ~SameProcessor() {
+    if (pinned_) ::sched_setaffinity(0, sizeof mask_, &mask_);
+  }
+  SameProcessor(const SameProcessor&) = delete;
+  SameProcessor& operator=(const SameProcessor&) = delete;
+
+ private:
+  cpu_set_t mask_;  // the program's own, given back after the read
+  bool pinned_ = false;
+};
 
 }  // namespace
 
@@ -297,7 +311,7 @@ std::optional<TagText> Read(int fd, const std::string& name, int64_t length) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::optional<Worker> w = Take();
     if (!w) return std::nullopt;
-    RunBeside(*w);
+    const SameProcessor beside(*w);
     if (!proto::SendRequest(w->socket, fd, name, length)) {
       End(*w);
       continue;
