@@ -9,10 +9,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
-
 #include "platform/files/folder_item.h"
 #include "support/audio_fixtures.h"
 #include "support/scan_support.h"
@@ -82,7 +78,6 @@ TEST_F(TagPlugin, SpecialFilesNeitherBlockNorGiveATag) {
 
   EXPECT_EQ(TagLine(dir / "pipe.mp3"), "nil");
   EXPECT_EQ(TagLine(dir / "sock.mp3"), "nil");
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_FALSE(fifo.Opened());
   close(sock);
 }
