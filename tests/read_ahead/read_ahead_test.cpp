@@ -7,10 +7,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -172,11 +170,8 @@ TEST(ReadAhead, OpensOnlyTheVisibleRegularFilesOfItsFolderAndNothingThroughALink
     ASSERT_EQ(symlink(target.c_str(), (dir / name).c_str()), 0);
   // A device node of its own, where this user may make one (/dev/null's numbers).
   const bool device = mknod((dir / "null.mp3").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-  const int sock = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  (dir / "sock.mp3").copy(addr.sun_path, sizeof(addr.sun_path) - 1);
-  ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+  const int sock = qtest::BoundSocket(dir.Path(), "sock.mp3");
+  ASSERT_GE(sock, 0);
   std::set<FileId> wanted;
   bool cold = true;
   for (int i = 0; i < 100; ++i) {
