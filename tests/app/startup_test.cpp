@@ -85,6 +85,7 @@ TEST(StartUp, AnErrorInEarlyStartUpIsReportedOnceAndTheProgramEndsInOrder) {
     bool loopRan = false;
     rt::InjectFault(failing);
     qtest::RunResult run = qtest::RunProgram([&] { loopRan = true; });
+    rt::ClearFaults();  // before any assertion can leave: the next test must not meet it
     EXPECT_FALSE(loopRan);
     ASSERT_EQ(prompter.unhandledErrors.size(), 1u);
     EXPECT_NE(prompter.unhandledErrors[0].find("injected fault in"), std::string::npos);
@@ -93,7 +94,6 @@ TEST(StartUp, AnErrorInEarlyStartUpIsReportedOnceAndTheProgramEndsInOrder) {
     ExpectInOrder(run.log, {"RuntimeUnhandledException", "RuntimePerformFinalizers",
                             "exit MainMenuBar._implicitInstance.__Exit", "RuntimeExit"});
     EXPECT_EQ(run.status, 1);
-    rt::ClearFaults();
   }
 }
 

@@ -70,7 +70,8 @@ TEST_F(ChangingFolderScan, TheFolderRenamedRemovedOrReplacedMidScan) {
     std::function<void(const std::string&, const std::string&)> change;
     bool restSeen;  // the folder stays the one opened, wherever it went
   } cases[] = {
-      {"renamed", [](const std::string& p, const std::string& aside) { rename(p.c_str(), aside.c_str()); },
+      {"renamed",
+       [](const std::string& p, const std::string& aside) { rename(p.c_str(), aside.c_str()); },
        true},
       {"removed",
        [](const std::string& p, const std::string&) {
@@ -128,22 +129,24 @@ TEST_F(ChangingFolderScan, TheFolderRenamedOverAndOverDuringTheScan) {
     std::atomic<int> renames{0};
     std::thread renamer;
     prompter.onMessage = [&](const std::string&) {
-      renamer = std::thread([&] {
-        bool away = false;
+      if (renamer.joinable()) return;  // one renamer a run
+      // The first move is made here, so the scan goes on with the folder away however busy
+      // the machine is; the thread then moves it back and forth.
+      const bool away = rename(folder.c_str(), aside.c_str()) == 0;
+      renames += away;
+      renamer = std::thread([&, away = away]() mutable {
         while (!stop) {
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
           if (rename((away ? aside : folder).c_str(), (away ? folder : aside).c_str()) == 0)
             away = !away, ++renames;
-          std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         if (away) rename(aside.c_str(), folder.c_str());
       });
-      // The scan goes on only once the folder has moved, however busy the machine is.
-      for (int i = 0; i < 5000 && renames == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     const std::string raised = Scan(folder);
     stop = true;
     if (renamer.joinable()) renamer.join();
+    prompter.onMessage = nullptr;
     EXPECT_EQ(raised, "") << "run " << run;
     EXPECT_GT(renames, 0);
     EXPECT_EQ(Rows(), names) << "run " << run;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <thread>
@@ -121,27 +122,38 @@ TEST_F(PresentButUnreadable, AFolderDeeperThanPathMaxIsScannedAndRead) {
 TEST(SwappedEntry, AFifoSwappedInForAFileIsNeverOpened) {
   qtest::BindProgramPlugins();
   ScratchFolder dir;
-  qtest::WriteTaggedAudio(dir / "x.mp3", qtest::AudioFormat::Mp3, "Title", "Artist");
-  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+  const std::string x = dir / "x.mp3", other = dir / "other";
+  qtest::WriteTaggedAudio(x, qtest::AudioFormat::Mp3, "Title", "Artist");
+  ASSERT_EQ(mkfifo(other.c_str(), 0644), 0);
   const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   ASSERT_GE(watch, 0);
-  ASSERT_GE(inotify_add_watch(watch, (dir / "fifo").c_str(), IN_OPEN), 0);
+  ASSERT_GE(inotify_add_watch(watch, other.c_str(), IN_OPEN), 0);
 
+  // The two trade places in one step where the file system can (x.mp3 is then always one of
+  // them); elsewhere in three renames, with nothing under one of the names in between.
+  const bool exchange =
+      renameat2(AT_FDCWD, x.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0;
   std::atomic<bool> stop{false};
   std::thread swapper([&] {
-    const std::string x = dir / "x.mp3", file = dir / "file", fifo = dir / "fifo";
-    while (!stop) {  // x.mp3: the file, nothing, the FIFO, nothing, ...
-      rename(x.c_str(), file.c_str());
-      rename(fifo.c_str(), x.c_str());
-      std::this_thread::yield();
-      rename(x.c_str(), fifo.c_str());
-      rename(file.c_str(), x.c_str());
+    const std::string aside = dir / "aside";
+    while (!stop) {
+      if (exchange) {
+        renameat2(AT_FDCWD, x.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+      } else {
+        rename(x.c_str(), aside.c_str());
+        rename(other.c_str(), x.c_str());
+        rename(aside.c_str(), other.c_str());
+      }
       std::this_thread::yield();
     }
   });
+  // Reads x.mp3 until many reads met the file and many did not (they met the FIFO, or
+  // nothing), however the swapper is scheduled; the deadline only bounds a failure.
+  constexpr int kEach = 500;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   Ref<FolderItem> folder = FolderItem::FromPath(dir.Path());
-  int tags = 0, tries = 0;
-  for (; tries < 3000; ++tries) {
+  int tags = 0, misses = 0;
+  while ((tags < kEach || misses < kEach) && std::chrono::steady_clock::now() < deadline) {
     FolderItem::Count(folder.get());
     for (int32_t i = 1; i <= 3; ++i) {
       Ref<FolderItem> entry = FolderItem::Item(folder.get(), i);
@@ -149,7 +161,7 @@ TEST(SwappedEntry, AFifoSwappedInForAFileIsNeverOpened) {
       Ref<rt::Object> made = rt::RuntimeNewObject(rt::TagLibFileRefExt::__Lookup());
       Ref<rt::TagLibFileRefExt> ref(static_cast<rt::TagLibFileRefExt*>(made.get()));
       rt::TagLibFileRefExt::Constructor(ref.get(), entry.get());
-      tags += static_cast<bool>(rt::TagLibFileRefExt::tags(ref.get()));
+      (rt::TagLibFileRefExt::tags(ref.get()) ? tags : misses)++;
     }
   }
   stop = true;
@@ -158,7 +170,8 @@ TEST(SwappedEntry, AFifoSwappedInForAFileIsNeverOpened) {
   const ssize_t got = read(watch, events, sizeof events);
   close(watch);
   EXPECT_LE(got, 0) << "the FIFO was opened";
-  EXPECT_GT(tags, 0) << "the file was never read: the swap left nothing to compare";
+  EXPECT_GE(tags, kEach) << "too few reads met the file: the swap left too little to compare";
+  EXPECT_GE(misses, kEach) << "too few reads met anything but the file";
 }
 
 }  // namespace

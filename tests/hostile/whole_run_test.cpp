@@ -114,7 +114,9 @@ TEST(WholeRun, AfterTheFinalisersOnlyWhatTheFrameworkHoldsIsLeftAndItsEndRelease
   script.setSingleShot(true);
   QObject::connect(&script, &QTimer::timeout, [&] {
     user();
-    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });  // the run ends whatever happened
+    // The run ends whatever happened; tied to the script, so that a run which ended sooner
+    // leaves no exit behind for a later test's loop.
+    QTimer::singleShot(0, &script, [] { QCoreApplication::exit(0); });
   });
   script.start(0);
 

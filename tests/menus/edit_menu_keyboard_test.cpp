@@ -63,15 +63,26 @@ const Way kWays[] = {
      }},
 };
 
+// A state the test waits for: the limit only bounds a failure, however slow the machine.
+constexpr int kStateLimitMs = 30000;
+
 // Opens the Edit menu that way and checks that the bar, not the control, had the focus on
-// the keyboard ways: the case in which the items once all went off.
-void OpenEdit(const Bar& b, const Way& way) {
+// the keyboard ways: the case in which the items once all went off. False when the menu
+// never opened.
+bool OpenEdit(const Bar& b, const Way& way) {
   way.open(b);
+  // What the window system says of the popup (which window has the focus) is queued; one
+  // pass of the loop delivers all of it, before the next key.
   QCoreApplication::processEvents();
-  EXPECT_TRUE(b.EditOpen()) << "the Edit menu did not open";
+  if (!QTest::qWaitFor([&] { return b.EditOpen(); }, kStateLimitMs)) {
+    ADD_FAILURE() << "the Edit menu did not open";
+    b.CloseMenus();  // whatever came up instead
+    return false;
+  }
   if (way.barTakesFocus) {
     EXPECT_EQ(b.peer->focusWidget(), b.bar);
   }
+  return true;
 }
 
 QPlainTextEdit* TextPeer(rt::Window* w) {
@@ -96,7 +107,7 @@ TEST(EditMenuThroughTheBar, FollowsAndActsOnTheTextAreaHoweverItIsOpened) {
       text->setFocus();
       Select(text, 0, 5);
       clip->setText("clip");
-      OpenEdit(b, way);
+      ASSERT_TRUE(OpenEdit(b, way));
       EXPECT_EQ(b.States(), "011111") << "Cut, Copy, Paste, Delete, Select All on";
       Key(Qt::Key_C);  // "&Copy", chosen in the open menu
       EXPECT_FALSE(QApplication::activePopupWidget());
@@ -106,7 +117,7 @@ TEST(EditMenuThroughTheBar, FollowsAndActsOnTheTextAreaHoweverItIsOpened) {
 
       // Nothing selected: only Paste and Select All.
       Select(text, 3, 3);
-      OpenEdit(b, way);
+      ASSERT_TRUE(OpenEdit(b, way));
       EXPECT_EQ(b.States(), "000101");
       b.CloseMenus();
     }
@@ -114,22 +125,22 @@ TEST(EditMenuThroughTheBar, FollowsAndActsOnTheTextAreaHoweverItIsOpened) {
     // The other items on the same text, chosen by keyboard with the bar focused.
     text->setFocus();
     Select(text, 0, 6);
-    OpenEdit(b, kWays[1]);
+    ASSERT_TRUE(OpenEdit(b, kWays[1]));
     Key(Qt::Key_D);  // "&Delete"
     EXPECT_EQ(text->toPlainText(), "- Artist\nOther - One");
-    OpenEdit(b, kWays[2]);
+    ASSERT_TRUE(OpenEdit(b, kWays[2]));
     EXPECT_EQ(b.States()[0], '1') << "Undo after a change";
     Key(Qt::Key_U);  // "&Undo"
     EXPECT_EQ(text->toPlainText(), "Title - Artist\nOther - One");
-    OpenEdit(b, kWays[1]);
+    ASSERT_TRUE(OpenEdit(b, kWays[1]));
     Key(Qt::Key_A);  // "Select &All"
     EXPECT_EQ(text->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n'),
               "Title - Artist\nOther - One");
-    OpenEdit(b, kWays[3]);
+    ASSERT_TRUE(OpenEdit(b, kWays[3]));
     Key(Qt::Key_T);  // "Cu&t"
     EXPECT_TRUE(text->toPlainText().isEmpty());
     EXPECT_EQ(clip->text(), "Title - Artist\nOther - One");
-    OpenEdit(b, kWays[2]);
+    ASSERT_TRUE(OpenEdit(b, kWays[2]));
     Key(Qt::Key_P);  // "&Paste"
     EXPECT_EQ(text->toPlainText(), "Title - Artist\nOther - One");
     b.CloseMenus();
@@ -166,7 +177,9 @@ TEST(EditMenuThroughTheBar, EachKeyDoesWhatItsItemDoesOnTheListAfterAScan) {
     QPlainTextEdit* text = TextPeer(w.get());
     ASSERT_TRUE(list && text);
     rt::RaiseEvent(W1::BevelButton1(w.get()).get(), rt::BevelButton::Action);
-    for (int i = 0; i < 20 && list->model()->rowCount() < 2; ++i) QTest::qWait(10);
+    // The scan has ended; its rows reach the view once the loop runs.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() >= 2; }, kStateLimitMs))
+        << "the list never showed the scan's rows";
     ASSERT_EQ(list->model()->rowCount(), 2);
     QClipboard* clip = QGuiApplication::clipboard();
 
@@ -183,7 +196,7 @@ TEST(EditMenuThroughTheBar, EachKeyDoesWhatItsItemDoesOnTheListAfterAScan) {
     EXPECT_FALSE(list->selectionModel()->hasSelection());
     for (const Way& way : kWays) {
       SCOPED_TRACE(way.name);
-      OpenEdit(b, way);
+      ASSERT_TRUE(OpenEdit(b, way));
       EXPECT_EQ(b.States(), "000000") << "a list of single choice: nothing to select all";
       b.CloseMenus();
     }
@@ -196,7 +209,7 @@ TEST(EditMenuThroughTheBar, EachKeyDoesWhatItsItemDoesOnTheListAfterAScan) {
     for (const Way& way : kWays) {
       SCOPED_TRACE(way.name);
       clip->setText("kept");
-      OpenEdit(b, way);
+      ASSERT_TRUE(OpenEdit(b, way));
       EXPECT_EQ(b.States(), "001000");
       Key(Qt::Key_C);
       EXPECT_EQ(clip->text(), "b.wav");

@@ -378,7 +378,8 @@ TEST(MenuItemPopUp, GivesBackTheChosenItemAfterItsAction) {
         second.get(), rt::MenuItem::Action, [](rt::Object*) { ++actions; }, nullptr);
 
     bool shown = false;
-    QTimer::singleShot(0, [&] {
+    QObject scope;  // the check goes with this test, whenever the loop runs
+    QTimer::singleShot(0, &scope, [&] {
       for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->isVisible()) {
           shown = true;

@@ -51,8 +51,13 @@ QPoint CentreOf(QMenuBar* bar, QMenu* menu) {
   return bar->actionGeometry(menu->menuAction()).center();
 }
 
+// A state the test waits for: the limit only bounds a failure, however slow the machine.
+constexpr int kStateLimitMs = 30000;
+
 bool WaitShown(QMenu* menu) {
-  return QTest::qWaitFor([&] { return menu->isVisible(); }, 2000);
+  if (QTest::qWaitFor([&] { return menu->isVisible(); }, kStateLimitMs)) return true;
+  ADD_FAILURE() << "the " << menu->title().toStdString() << " menu did not open";
+  return false;
 }
 
 // The ways a user opens the Edit menu from the bar.
@@ -86,13 +91,16 @@ bool OpenEdit(Program& p, Way way) {
   return WaitShown(p.edit);
 }
 
-// The text area holds a line with part of it selected; the clipboard holds text.
-void SelectInText(Program& p) {
+// The text area holds a line with part of it selected; the clipboard holds text. False when
+// the line never reached the text area.
+bool SelectInText(Program& p) {
   rt::TextEdit::SetText(p.area.get(), "Title - Artist\n");
-  QCoreApplication::processEvents();
+  if (!QTest::qWaitFor([&] { return p.text->toPlainText() == "Title - Artist\n"; }, kStateLimitMs))
+    return false;
   p.text->setFocus();
   menus::Select(p.text, 0, 5);
   QGuiApplication::clipboard()->setText("clip");
+  return true;
 }
 
 // Opened by each way with the text area focused, the Edit menu offers what applies there,
@@ -103,7 +111,7 @@ void ExpectEditMenuForTheTextArea(Way way) {
   qtest::RunProgram([&] {
     Program p;
     ASSERT_TRUE(Ready(p));
-    SelectInText(p);
+    ASSERT_TRUE(SelectInText(p)) << "the text never reached the text area";
     ASSERT_TRUE(OpenEdit(p, way));
     // The program's own text clears the undo history: nothing to undo yet.
     EXPECT_EQ(p.States(), "011111");
@@ -151,30 +159,36 @@ TEST(EditMenuOnTheProgramsControls, TextAreaCutPasteDeleteUndoAndCopy) {
   qtest::RunProgram([&] {
     Program p;
     ASSERT_TRUE(Ready(p));
-    SelectInText(p);
+    ASSERT_TRUE(SelectInText(p)) << "the text never reached the text area";
     QClipboard* clip = QGuiApplication::clipboard();
+    // False when the menu did not open or the item was missing or off.
     auto choose = [&](const char* t) {
-      ASSERT_TRUE(OpenEdit(p, Way::Click));
+      if (!OpenEdit(p, Way::Click)) return false;
       QAction* a = p.Item(t);
-      ASSERT_TRUE(a && a->isEnabled()) << t;
+      if (!a || !a->isEnabled()) {
+        ADD_FAILURE() << t << " is missing or off";
+        p.CloseMenus();
+        return false;
+      }
       p.edit->setActiveAction(a);
       QTest::keyClick(p.edit, Qt::Key_Return);
-      QCoreApplication::processEvents();
+      QCoreApplication::processEvents();  // the popup's closing, queued by the window system
+      return true;
     };
     auto text = [&] { return rt::TextEdit::GetText(p.area.get()).Std(); };
 
-    choose("Cu&t");
+    ASSERT_TRUE(choose("Cu&t"));
     EXPECT_EQ(clip->text(), "Title");
     EXPECT_EQ(text(), " - Artist\n") << "the user's edit reaches the program's text";
-    choose("&Undo");
+    ASSERT_TRUE(choose("&Undo"));
     EXPECT_EQ(text(), "Title - Artist\n");
     menus::Select(p.text, 8, 14);
-    choose("&Copy");
+    ASSERT_TRUE(choose("&Copy"));
     EXPECT_EQ(clip->text(), "Artist");
-    choose("&Delete");
+    ASSERT_TRUE(choose("&Delete"));
     EXPECT_EQ(text(), "Title - \n");
     EXPECT_EQ(clip->text(), "Artist") << "Delete leaves the clipboard alone";
-    choose("&Paste");
+    ASSERT_TRUE(choose("&Paste"));
     EXPECT_EQ(text(), "Title - Artist\n");
     p.CloseMenus();
     checked = true;
@@ -194,7 +208,8 @@ TEST(EditMenuOnTheProgramsControls, ListBoxCopiesTheSelectedRowAndChangesNothing
       row->At(0) = name;
       rt::Listbox::AddRow(p.list.get(), row.get());
     }
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.rows->model()->rowCount() == 2; }, kStateLimitMs))
+        << "the rows never reached the list";
     p.rows->setFocus();
     QGuiApplication::clipboard()->setText("clip");
     ASSERT_TRUE(OpenEdit(p, Way::Click));

@@ -4,11 +4,16 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
 
 #include "platform/core/runtime.h"
 #include "platform/core/runtime_state.h"
@@ -38,6 +43,21 @@ void FillFolder(const qtest::ScratchFolder& dir) {
   std::filesystem::remove(dir / "0.wav");
 }
 
+// The request is made at this prompt of the scan, a few rows in.
+constexpr size_t kRequestAtPrompt = 3;
+
+// Posts request, with context, at the scan's nth prompt: it runs in the next background turn
+// that handles events. The prompt outlasts the turns' longest period (35 ms), so the pass of
+// the entry that prompted gives that turn, however fast or slow the machine.
+void RequestInTheTurnAfterPrompt(qtest::ScriptedPrompter& prompter, size_t nth, QObject* context,
+                                 std::function<void()> request) {
+  prompter.onMessage = [&prompter, nth, context, request](const std::string&) {
+    if (prompter.messages.size() != nth) return;
+    QTimer::singleShot(0, context, request);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  };
+}
+
 struct Way {
   const char* name;
   bool quits;  // Quit's road, not the window's close
@@ -63,27 +83,33 @@ TEST(QuitDuringAScan, EndsTheScanAtItsNextTurnLikeClosingTheWindow) {
     SCOPED_TRACE(way.name);
     qtest::ScriptedPrompter prompter;
     prompter.folderAnswers.push_back({dir.Path()});
-    bool requestedInTurn = false, hiddenAfter = false, visibleBefore = false;
+    bool requested = false, requestedInTurn = false, hiddenAfter = false, visibleBefore = false;
     size_t messagesAtRequest = 0, rowsAtRequest = 0, rowsAtEnd = 0;
     const long liveBefore = rt::LiveObjectCount();
+    QObject requests;  // a request still pending goes with this run
     qtest::RunResult run = qtest::RunProgram([&] {
       rt::Ref<rt::Window> w = qtest::MainWindow();
-      rt::WindowPeer* peer = qtest::ShownMainWindow();
+      QPointer<rt::WindowPeer> peer = qtest::ShownMainWindow();
       ASSERT_TRUE(peer);
       auto* button = qobject_cast<QPushButton*>(W1::BevelButton1(w.get())->Peer());
       ASSERT_TRUE(button);
-      QTimer::singleShot(30, [&] {  // inside one of the scan's background turns
+      // Holds no reference to the window: the run must be able to release it.
+      RequestInTheTurnAfterPrompt(prompter, kRequestAtPrompt, &requests, [&, peer] {
+        requested = true;
         requestedInTurn = rt::State().backgroundTurns > 0;
+        rt::Ref<rt::Window> shown = qtest::MainWindow();
+        if (!peer || !shown) return;
         visibleBefore = peer->isVisible();
         messagesAtRequest = prompter.messages.size();
-        rowsAtRequest = qtest::Rows(w.get()).size();
+        rowsAtRequest = qtest::Rows(shown.get()).size();
         way.request(peer);
       });
       button->click();  // as the user starts the scan; returns when the scan has ended
-      hiddenAfter = !peer->isVisible();
+      hiddenAfter = !peer || !peer->isVisible();
       rowsAtEnd = qtest::Rows(w.get()).size();
     });
-    ASSERT_TRUE(requestedInTurn);
+    ASSERT_TRUE(requested) << "no background turn came after the prompt";
+    ASSERT_TRUE(requestedInTurn) << "the request ran outside a background turn";
     EXPECT_TRUE(visibleBefore);
     EXPECT_TRUE(hiddenAfter) << "the window stayed up";
     EXPECT_GT(rowsAtRequest, 0u);
@@ -108,15 +134,22 @@ TEST(QuitDuringAScan, TheNextRunScansInFull) {
     qtest::ScriptedPrompter prompter;
     prompter.folderAnswers.push_back({dir.Path()});
     size_t rows = 0;
+    bool quitInTurn = false;
+    QObject requests;  // a request still pending goes with this run
+    if (run == 0)
+      RequestInTheTurnAfterPrompt(prompter, kRequestAtPrompt, &requests, [&] {
+        quitInTurn = rt::State().backgroundTurns > 0;
+        rt::Quit(0);
+      });
     qtest::RunResult result = qtest::RunProgram([&] {
       rt::Ref<rt::Window> w = qtest::MainWindow();
       ASSERT_TRUE(w);
-      if (run == 0) QTimer::singleShot(30, [&] { rt::Quit(0); });
       rt::RaiseEvent(W1::BevelButton1(w.get()).get(), rt::BevelButton::Action);
       rows = qtest::Rows(w.get()).size();
     });
     EXPECT_EQ(result.status, 0);
     if (run == 0) {
+      EXPECT_TRUE(quitInTurn) << "the quit did not come in a background turn";
       EXPECT_LT(rows, 2u * kPairs);
     } else {
       EXPECT_EQ(rows, 2u * kPairs);

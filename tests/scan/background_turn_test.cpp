@@ -4,15 +4,20 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeView>
 #include <QTimer>
+#include <QTreeView>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/core/runtime.h"
 #include "platform/core/runtime_state.h"
+#include "platform/ui/window_peer.h"
 #include "support/audio_fixtures.h"
 #include "support/harness.h"
 #include "support/scan_support.h"
@@ -46,13 +51,15 @@ TEST(BackgroundTurn, APressOrKeyDuringAScanIsDroppedNotDoneLater) {
   bool pressedInTurn = false;
   size_t choosersDuringScan = 0;
   std::vector<std::string> rows;
+  QObject presses;  // a press still pending goes with the test
   qtest::RunResult run = qtest::RunProgram([&] {
     rt::Ref<rt::Window> w = qtest::MainWindow();
     ASSERT_TRUE(w);
     QPushButton* button = ButtonPeer(w.get());
     ASSERT_TRUE(button);
-    QTimer::singleShot(0, [&] {  // runs in the scan's first background turn
-      pressedInTurn = rt::State().backgroundTurns > 0;
+    QTimer::singleShot(0, &presses, [&, button = QPointer<QPushButton>(button)] {
+      pressedInTurn = rt::State().backgroundTurns > 0;  // the scan's first, after a message
+      if (!button) return;
       button->click();
       QTest::mouseClick(button, Qt::LeftButton);
       QTest::keyClick(button, Qt::Key_Space);
@@ -70,7 +77,7 @@ TEST(BackgroundTurn, APressOrKeyDuringAScanIsDroppedNotDoneLater) {
     button->click();
     EXPECT_EQ(prompter.folderRequests.size(), 2u);
   });
-  ASSERT_TRUE(pressedInTurn);
+  ASSERT_TRUE(pressedInTurn) << "the presses did not come in a background turn";
   EXPECT_EQ(choosersDuringScan, 1u);
   EXPECT_EQ(rows, (Lines{"a.txt", "b.txt", "c.wav"}));
   EXPECT_EQ(qtest::LinesStartingWith(run.log, "user action dropped: BevelButton.Action").size(),
@@ -101,6 +108,31 @@ TEST(BackgroundTurn, AMessageBoxFindsEveryLineReadSoFarShown) {
                                          "A - first\nB - second\nD - third\n"}));
 }
 
+// Lets the shown window finish its own layouts and paints: rounds of the loop until one
+// brings the window nothing. A paint later comes from what changed after this.
+bool Settled(QWidget* window) {
+  struct Events : QObject {
+    QWidget* window = nullptr;
+    int seen = 0;
+    bool eventFilter(QObject* watched, QEvent*) override {
+      if (auto* w = qobject_cast<QWidget*>(watched); w && (w == window || window->isAncestorOf(w)))
+        ++seen;
+      return false;
+    }
+  } events;
+  events.window = window;
+  qApp->installEventFilter(&events);
+  bool quiet = false;
+  for (int round = 0; round < 100 && !quiet; ++round) {
+    events.seen = 0;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    quiet = events.seen == 0;
+  }
+  qApp->removeEventFilter(&events);
+  return quiet;
+}
+
 // What a turn catches up is painted in that turn, not one turn later: the window would
 // otherwise show the scan a whole period late, and nothing at all of a short one.
 TEST(BackgroundTurn, ATurnPaintsTheRowsAndLinesItCaughtUp) {
@@ -110,17 +142,23 @@ TEST(BackgroundTurn, ATurnPaintsTheRowsAndLinesItCaughtUp) {
   qtest::ScriptedPrompter prompter;
   prompter.folderAnswers.push_back({dir.Path()});
 
+  // Each paint in a turn, with what the scan had done by then: the entries' passes give
+  // turns as the clock allows, so a paint is told apart by the rows the list held.
   struct PaintsInTurns : QObject {
+    rt::Window* window = nullptr;
     QWidget* list = nullptr;
     QWidget* text = nullptr;
-    std::vector<int> rowsPainted;       // the rows the list's view held at each paint
-    std::vector<QString> textsPainted;  // the text area's text at each paint
+    std::vector<std::pair<int, int>> rows;                   // painted, held by the list
+    std::vector<std::pair<std::string, std::string>> texts;  // painted, held by the text area
     bool eventFilter(QObject* watched, QEvent* e) override {
       if (e->type() != QEvent::Paint || rt::State().backgroundTurns == 0) return false;
       if (watched == list)
-        rowsPainted.push_back(static_cast<QTreeView*>(list->parentWidget())->model()->rowCount());
+        rows.emplace_back(static_cast<QTreeView*>(list->parentWidget())->model()->rowCount(),
+                          static_cast<int>(qtest::Rows(window).size()));
       if (watched == text)
-        textsPainted.push_back(static_cast<QPlainTextEdit*>(text->parentWidget())->toPlainText());
+        texts.emplace_back(
+            static_cast<QPlainTextEdit*>(text->parentWidget())->toPlainText().toStdString(),
+            qtest::Text(window));
       return false;
     }
   } paints;
@@ -129,21 +167,28 @@ TEST(BackgroundTurn, ATurnPaintsTheRowsAndLinesItCaughtUp) {
     ASSERT_TRUE(w);
     auto* view = qobject_cast<QTreeView*>(W1::Listbox1(w.get())->Peer());
     ASSERT_TRUE(view);
+    paints.window = w.get();
     paints.list = view->viewport();
     paints.text = TextPeer(w.get())->viewport();
-    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
     // The first read starts the tag reader's worker: done here, so that the scan's reads are
     // as short as they come, and no read lasts long enough to give a turn of its own.
     ASSERT_EQ(qtest::TagLine(dir / "b.wav"), "B - second");
-    // The entry's pass gives a turn only when the last one is a period past.
+    ASSERT_TRUE(Settled(w->Peer())) << "the window was still busy after 100 rounds";
+    // Longer than the turns' longest period (35 ms): the first entry's pass then gives a turn.
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     qApp->installEventFilter(&paints);
     ButtonPeer(w.get())->click();
     qApp->removeEventFilter(&paints);
   });
-  // Only the first entry's pass comes a period after the last turn.
-  EXPECT_EQ(paints.rowsPainted, std::vector<int>{1});
-  EXPECT_EQ(paints.textsPainted, std::vector<QString>{"A - first\n"});
+  // The first entry's turn painted its row and line; a later turn, which comes when the
+  // first ran past the period, painted all it had caught up too.
+  ASSERT_FALSE(paints.rows.empty()) << "no turn painted the list";
+  ASSERT_FALSE(paints.texts.empty()) << "no turn painted the text area";
+  EXPECT_EQ(paints.rows.front(), std::make_pair(1, 1));
+  EXPECT_EQ(paints.texts.front(),
+            std::make_pair(std::string("A - first\n"), std::string("A - first\n")));
+  for (const auto& [painted, held] : paints.rows) EXPECT_EQ(painted, held) << "rows";
+  for (const auto& [painted, held] : paints.texts) EXPECT_EQ(painted, held) << "text";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <QAbstractItemView>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -14,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 #include "platform/plugins/folder_chooser/open_dialog.h"
@@ -69,18 +71,27 @@ TEST(OpenDialogExt, ANilChooserRaisesOnEveryMember) {
   for (const auto& m : members) EXPECT_EQ(qtest::RaisedClass(m), "NilObjectException");
 }
 
-// The names the dialog lists in folder, once its model has read the folder.
+// Opens folder in the dialog and gives the names it lists there, once its model has read
+// the whole folder: the model reports each folder read, after the rows it found in it.
 Lines Listed(QFileDialog* d, const QString& folder) {
   auto* model = d->findChild<QFileSystemModel*>();
   if (!model) return {"<no model>"};
-  QModelIndex parent = model->index(folder);
-  if (model->rowCount(parent) == 0 && model->canFetchMore(parent)) model->fetchMore(parent);
+  const QString wanted = QDir::cleanPath(folder);
+  bool read = false;
   QEventLoop wait;
-  QObject::connect(model, &QFileSystemModel::directoryLoaded, &wait, &QEventLoop::quit);
-  QTimer::singleShot(3000, &wait, &QEventLoop::quit);
-  if (model->rowCount(parent) == 0) wait.exec();
-  QTimer::singleShot(100, &wait, &QEventLoop::quit);  // let late rows in
-  wait.exec();
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, &wait, [&](const QString& path) {
+    if (QDir::cleanPath(path) != wanted) return;  // a folder above it, say
+    read = true;
+    wait.quit();
+  });
+  d->setDirectory(folder);
+  QTimer deadline;  // bounds a failure only
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, &wait, &QEventLoop::quit);
+  deadline.start(20000);
+  if (!read) wait.exec();
+  if (!read) return {"<the folder was not read within 20 s>"};
+  const QModelIndex parent = model->index(folder);
   Lines names;
   for (int i = 0; i < model->rowCount(parent); ++i)
     names.push_back(model->index(i, 0, parent).data().toString().toStdString());
@@ -127,7 +138,6 @@ TEST(QtFolderChooser, ShowsEverySettingAndGivesTheFolderTypedIn) {
       if (view->objectName() == "listView" || view->objectName() == "treeView") {
         EXPECT_EQ(view->selectionMode(), QAbstractItemView::SingleSelection);
       }
-    d->setDirectory(folder);
     EXPECT_EQ(Listed(d, folder), Lines{"Music"});
     qtest::TypeAndPressReturn(d, folder + "/Music");
   });
@@ -142,7 +152,6 @@ TEST(QtFolderChooser, CancelGivesNothingAndHiddenEntriesShowWhenAsked) {
   r.showHiddenFiles = true;
   const QString folder = QString::fromStdString(dir.Path());
   qtest::WhenShown<QFileDialog>([&](QFileDialog* d) {
-    d->setDirectory(folder);
     EXPECT_EQ(Listed(d, folder), Lines{".hidden"});
     d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
   });
@@ -158,14 +167,12 @@ TEST(QtOpenFileDialog, ListsOnlyFilesOfTheNamedTypes) {
   qtest::WhenShown<QFileDialog>([&](QFileDialog* d) {
     EXPECT_EQ(d->fileMode(), QFileDialog::ExistingFile);
     EXPECT_EQ(d->nameFilters(), QStringList{"audio/mp3, audio/x-m4a (*.mp3 *.m4a)"});
-    d->setDirectory(folder);
     EXPECT_EQ(Listed(d, folder), (Lines{"a.mp3", "b.M4A"}));
     qtest::TypeAndPressReturn(d, folder + "/a.mp3");
   });
   EXPECT_EQ(rt::QtPrompter().ChooseOpenFile(request), std::optional<std::string>(dir / "a.mp3"));
 
   qtest::WhenShown<QFileDialog>([&](QFileDialog* d) {
-    d->setDirectory(folder);
     EXPECT_TRUE(Listed(d, folder).empty());  // no registered type: no file to pick
     d->reject();
   });

@@ -4,10 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
-
 #include "filetypes/file_types1.h"
 #include "platform/core/plugin_registry.h"
 #include "platform/core/runtime.h"
@@ -67,23 +63,13 @@ TEST_F(FolderScan, ListsEveryVisibleEntryAndReadsEachTagInOrder) {
   ASSERT_EQ(mkfifo((dir / "13 pipe").c_str(), 0644), 0);
   qtest::WriteTaggedAudio(dir / "14 \xFF\xFE.wav", AudioFormat::Wav, "Raw bytes", "Latin-1");
 
-  // Frees a scan stuck opening the FIFO, and tells.
-  std::atomic<bool> stop{false}, fifoOpened{false};
-  std::thread watch([&] {
-    while (!stop) {
-      const int fd = open((dir / "13 pipe").c_str(), O_WRONLY | O_NONBLOCK);
-      if (fd >= 0) fifoOpened = true, close(fd);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  });
+  qtest::FifoWatch fifo(dir / "13 pipe");
   Lines rowAtMessage;
   prompter.onMessage = [&](const std::string&) { rowAtMessage.push_back(Rows().back()); };
   Prefill();
   Press(dir.Path());
-  stop = true;
-  watch.join();
 
-  EXPECT_FALSE(fifoOpened);
+  EXPECT_FALSE(fifo.Opened());
   EXPECT_EQ(Rows(),
             (Lines{"01 Wav.wav", "02 Aiff.aiff", "03 Mp3.mp3", "04 Flac.flac", "05 OggVorbis.ogg",
                    "06 Opus.opus", "07 M4a.m4a", "08 untagged.wav", "09 notes.txt", "10 text.mp3",

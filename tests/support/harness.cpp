@@ -101,7 +101,8 @@ rt::WindowPeer* ShownMainWindow() {
   if (!peer) return nullptr;
   peer->show();
   peer->activateWindow();
-  return QTest::qWaitForWindowActive(peer) ? peer : nullptr;
+  // The limit only bounds a platform that never gives the focus; a busy machine takes its time.
+  return QTest::qWaitForWindowActive(peer, 30000) ? peer : nullptr;
 }
 
 std::string RaisedClass(const std::function<void()>& f) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 
 namespace qtest {
@@ -43,6 +44,23 @@ HostileEntry Entry(std::string name, std::string how, std::optional<Outcome> out
 }
 
 }  // namespace
+
+int BoundSocket(const std::string& folder, const std::string& name) {
+  const int dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return -1;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const int n =
+      std::snprintf(addr.sun_path, sizeof addr.sun_path, "/proc/self/fd/%d/%s", dir, name.c_str());
+  int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (sock >= 0 && (n < 0 || static_cast<size_t>(n) >= sizeof addr.sun_path ||
+                    ::bind(sock, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0)) {
+    ::close(sock);
+    sock = -1;
+  }
+  ::close(dir);
+  return sock;
+}
 
 bool CanOpen(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -138,13 +156,8 @@ HostileCorpus::HostileCorpus(uint32_t seed) {
   EXPECT_EQ(::mkfifo((*this / "pipe.mp3").c_str(), 0644), 0);
   Add(Entry("pipe.mp3", "FIFO", Outcome::Message));
   {
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const std::string path = *this / "socket.wav";
-    EXPECT_LT(path.size(), sizeof(addr.sun_path));
-    path.copy(addr.sun_path, sizeof(addr.sun_path) - 1);
-    socket_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    EXPECT_EQ(::bind(socket_, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)), 0);
+    socket_ = BoundSocket(Path(), "socket.wav");
+    EXPECT_GE(socket_, 0);
     EXPECT_EQ(::listen(socket_, 1), 0);
     Add(Entry("socket.wav", "listening Unix socket", Outcome::Message));
   }

@@ -54,6 +54,11 @@ class HostileCorpus {
   int socket_ = -1;
 };
 
+// A Unix stream socket bound as name in folder, -1 when none can be made. It is bound through
+// the folder's descriptor: a socket's path has a short limit, which a long folder path would
+// pass, and a path cut short could land elsewhere.
+int BoundSocket(const std::string& folder, const std::string& name);
+
 // True when this thread can open path for reading right now.
 bool CanOpen(const std::string& path);
 

@@ -2,10 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -164,17 +166,32 @@ std::vector<int> ChildProcesses() {
 }
 
 FifoWatch::FifoWatch(std::string path)
-    : thread_([this, path = std::move(path)] {
+    : events_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), thread_([this, path] {
+        // Every few milliseconds: a stuck reader waits no longer than that.
         while (!stop_) {
-          const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-          if (fd >= 0) opened_ = true, close(fd);
+          if (const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) {
+            freed_ = true;
+            close(fd);
+          }
           std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-      }) {}
+      }) {
+  if (events_ < 0 || inotify_add_watch(events_, path.c_str(), IN_OPEN) < 0)
+    ADD_FAILURE() << "cannot watch " << path << ": " << std::strerror(errno);
+}
 
 FifoWatch::~FifoWatch() {
   stop_ = true;
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
+  if (events_ >= 0) close(events_);
+}
+
+bool FifoWatch::Opened() {
+  // The writer's own open is seen only when a reader had the FIFO open.
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+  char buf[4096];
+  return freed_ || (events_ >= 0 && read(events_, buf, sizeof buf) > 0);
 }
 
 }  // namespace qtest

@@ -64,17 +64,23 @@ class ScanWindowTest : public ::testing::Test {
   rt::Ref<rt::Window> window;
 };
 
-// Watches the FIFO at path from another thread. A reader stuck opening it is freed by this
-// writer's open, which only succeeds while a reader has the FIFO open; so the watch both
-// notices the mistake and ends it.
+// Watches the FIFO at path. An inotify watch sees every open of it, one that does not block
+// included, by the time that open returns; and a writer on another thread frees a reader stuck
+// opening it (a writer's open succeeds only while a reader has the FIFO open), so that the
+// mistake fails the test instead of hanging it.
 class FifoWatch {
  public:
   explicit FifoWatch(std::string path);
   ~FifoWatch();
-  bool Opened() const { return opened_; }
+  FifoWatch(const FifoWatch&) = delete;
+  FifoWatch& operator=(const FifoWatch&) = delete;
+  // Ends the watch and says whether anything opened the FIFO while it lasted. Asked once the
+  // code under test is done with the folder: no reader is freed after this.
+  bool Opened();
 
  private:
-  std::atomic<bool> stop_{false}, opened_{false};
+  int events_ = -1;  // the inotify descriptor
+  std::atomic<bool> stop_{false}, freed_{false};
   std::thread thread_;
 };
 

@@ -71,8 +71,10 @@ void RemoveFoldersOfEndedProcesses(const std::string& tmp) {
   while (const dirent* e = readdir(d)) {
     std::string_view name = e->d_name;
     if (name.substr(0, kPrefix.size()) != kPrefix) continue;
-    const pid_t pid = static_cast<pid_t>(std::strtol(e->d_name + kPrefix.size(), nullptr, 10));
-    if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) {
+    char* end = nullptr;
+    const long pid = std::strtol(e->d_name + kPrefix.size(), &end, 10);
+    if (*end != '-') continue;  // not a process's folder
+    if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
       std::error_code ignored;
       std::filesystem::remove_all(tmp + "/" + std::string(name), ignored);
     }

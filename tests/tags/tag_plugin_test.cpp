@@ -4,17 +4,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
-
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "platform/files/folder_item.h"
 #include "support/audio_fixtures.h"
+#include "support/hostile_corpus.h"
 #include "support/scan_support.h"
 
 namespace {
@@ -72,17 +67,11 @@ TEST_F(TagPlugin, WhatHasNoReadableTagGivesNil) {
 TEST_F(TagPlugin, SpecialFilesNeitherBlockNorGiveATag) {
   ASSERT_EQ(mkfifo((dir / "pipe.mp3").c_str(), 0644), 0);
   qtest::FifoWatch fifo(dir / "pipe.mp3");
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  const std::string socketPath = dir / "sock.mp3";
-  ASSERT_LT(socketPath.size(), sizeof(addr.sun_path));
-  socketPath.copy(addr.sun_path, socketPath.size());
-  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+  const int sock = qtest::BoundSocket(dir.Path(), "sock.mp3");
+  ASSERT_GE(sock, 0);
 
   EXPECT_EQ(TagLine(dir / "pipe.mp3"), "nil");
   EXPECT_EQ(TagLine(dir / "sock.mp3"), "nil");
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_FALSE(fifo.Opened());
   close(sock);
 }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeView>
 
 #include "app/delegates.h"
@@ -53,11 +54,19 @@ const std::initializer_list<Place> kStretched = {{"BevelButton1", {40, 34, 178, 
                                                  {"Listbox1", {40, 84, 178, 482}},
                                                  {"TextArea1", {246, 34, 526, 532}}};
 
-// Resizes the window as the user would, so that its content area gets that size.
-void ResizeContent(Window* w, int width, int height) {
+// A state the test waits for: the limit only bounds a failure, however slow the machine.
+constexpr int kStateLimitMs = 30000;
+
+// Whether w's content area gets that size, once the loop has run.
+bool ContentGets(Window* w, QSize size) {
+  return QTest::qWaitFor([&] { return w->Peer()->Content()->size() == size; }, kStateLimitMs);
+}
+
+// Resizes the window as the user would; false when its content area never gets that size.
+bool ResizeContent(Window* w, int width, int height) {
   rt::WindowPeer* peer = w->Peer();
   peer->resize(width, height + (peer->height() - peer->Content()->height()));
-  QCoreApplication::processEvents();
+  return ContentGets(w, QSize(width, height));
 }
 
 // ---- the running program ----
@@ -162,21 +171,19 @@ TEST(ProgramWindow, ControlsStandWhereTheirRecordsPutThemAndFollowTheirLocks) {
     ASSERT_TRUE(w);
     ExpectPlaces(w.get(), kDesigned);
 
-    ResizeContent(w.get(), 800, 600);
-    ASSERT_EQ(w->Peer()->Content()->size(), QSize(800, 600));
+    ASSERT_TRUE(ResizeContent(w.get(), 800, 600)) << "the content area kept its size";
     EXPECT_EQ(Window::GetWidth(w.get()), 800);
     ExpectPlaces(w.get(), kStretched);
 
     // Smaller than designed and back: the controls get their own sizes again.
-    ResizeContent(w.get(), 300, 200);
-    ResizeContent(w.get(), 600, 400);
+    ASSERT_TRUE(ResizeContent(w.get(), 300, 200)) << "the content area kept its size";
+    ASSERT_TRUE(ResizeContent(w.get(), 600, 400)) << "the content area kept its size";
     ExpectPlaces(w.get(), kDesigned);
 
     // Setting the window's size by its properties moves the controls the same way.
     Window::SetWidth(w.get(), 800);
     Window::SetHeight(w.get(), 600);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(w->Peer()->Content()->size(), QSize(800, 600));
+    ASSERT_TRUE(ContentGets(w.get(), QSize(800, 600))) << "the content area kept its size";
     ExpectPlaces(w.get(), kStretched);
   });
 }

@@ -158,11 +158,22 @@ TEST_F(Looks, ColoursOtherThanTheDefaultsKeepTheirValueAndTheDefaultsLetGoAgain)
   EXPECT_EQ(label->Peer()->palette().color(QPalette::WindowText), QColor(Qt::white));
 }
 
+// A state the test waits for: the limit only bounds a failure, however slow the machine.
+constexpr int kStateLimitMs = 30000;
+
 // Shows w and gives it the focus as the desktop would; false when the platform refuses.
 bool Activate(Window* w) {
   Window::SetVisible(w, true);
   w->Peer()->activateWindow();
-  return QTest::qWaitForWindowActive(w->Peer());
+  return QTest::qWaitForWindowActive(w->Peer(), kStateLimitMs);
+}
+
+// Whether the text area's peer shows the control's whole text, once the loop has run.
+bool ShowsItsText(rt::TextArea* area) {
+  auto* edit = static_cast<QPlainTextEdit*>(area->Peer());
+  return QTest::qWaitFor(
+      [&] { return edit->toPlainText().toStdString() == rt::TextEdit::GetText(area).Std(); },
+      kStateLimitMs);
 }
 
 TEST_F(Looks, ATextAreaShowsItsSelectionOnlyWhileItHasTheFocusUnlessHideSelectionIsOff) {
@@ -178,7 +189,7 @@ TEST_F(Looks, ATextAreaShowsItsSelectionOnlyWhileItHasTheFocusUnlessHideSelectio
   rt::SetProperty(list.get(), "Left", int32_t{220});
   rt::TextEdit::SetText(area.get(), String("selected words\nand more of them"));
   auto* edit = static_cast<QPlainTextEdit*>(area->Peer());
-  QCoreApplication::processEvents();
+  ASSERT_TRUE(ShowsItsText(area.get())) << "the text never reached the text area";
   edit->selectAll();
   ASSERT_TRUE(Activate(w.get())) << "the platform gives no window the focus";
   auto highlighted = [&] { return CountPixels(edit->viewport()->grab().toImage(), highlight); };
@@ -242,7 +253,6 @@ struct Layout {
 
 // The wrap mode and the rows of the text area's first line, laid out at the area's width.
 Layout LayoutOf(rt::TextArea* area) {
-  QCoreApplication::processEvents();
   auto* edit = static_cast<QPlainTextEdit*>(area->Peer());
   QTextBlock first = edit->document()->firstBlock();
   edit->document()->documentLayout()->blockBoundingRect(first);  // lays the line out
@@ -261,6 +271,7 @@ TEST_F(Looks, AVeryLongWordWrapsAnywhereInFullRowsAndNothingIsCut) {
   Window::SetVisible(w.get(), true);
   const int n = 200000;  // quadratic word wrap would take it tens of seconds
   rt::TextEdit::SetText(area.get(), String(std::string(n, 'x') + " - artist\n"));
+  ASSERT_TRUE(ShowsItsText(area.get())) << "the text never reached the text area";
   const Layout l = LayoutOf(area.get());
   EXPECT_EQ(l.mode, QTextOption::WrapAnywhere);
   EXPECT_EQ(l.textLength, n + 9);  // the line's text, all of it in the rows
@@ -299,6 +310,7 @@ TEST_F(Looks, WordsWrapBetweenWordsUntilOneIsTooLongForIt) {
                ? text + String(std::string_view(s.text).substr(before.size()))
                : String(s.text);
     rt::TextEdit::SetText(area.get(), text);
+    ASSERT_TRUE(ShowsItsText(area.get())) << s.what << ": the text never reached the text area";
     const Layout l = LayoutOf(area.get());
     EXPECT_EQ(l.mode, s.mode) << s.what;
     EXPECT_EQ(l.textLength, static_cast<int>(s.text.find('\n'))) << s.what;

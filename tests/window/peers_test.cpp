@@ -24,6 +24,8 @@ using rt::String;
 using rt::TextEdit;
 using rt::Window;
 
+// A lagging peer catches up when the loop next runs: one processEvents() is that one pass,
+// and what a test checks after it is what the user would see then.
 class Peers : public wtest::Framework {};
 
 struct Change {

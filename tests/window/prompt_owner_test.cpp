@@ -5,9 +5,7 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QMessageBox>
-#include <QPointer>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
 #include "fixture.h"
@@ -17,6 +15,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/window_peer.h"
+#include "support/dialogs.h"
 
 namespace {
 
@@ -31,16 +30,14 @@ class PromptOwner : public wtest::Framework {
   }
 };
 
+// A state the test waits for: the limit only bounds a failure, however slow the machine.
+constexpr int kStateLimitMs = 30000;
+
 // Runs check on the modal dialog the next prompt opens, then closes it.
 void WhenOpen(const std::function<void(QWidget*)>& check) {
-  QTimer::singleShot(0, [check] {
-    QPointer<QWidget> d = QApplication::activeModalWidget();
-    if (!d) {
-      ADD_FAILURE() << "no modal dialog open";
-      return;
-    }
+  qtest::WhenShown<QDialog>([check](QDialog* d) {
     check(d);
-    if (d) QMetaObject::invokeMethod(d, "reject");
+    d->reject();
   });
 }
 
@@ -70,7 +67,8 @@ TEST_F(PromptOwner, EveryPromptBelongsToTheWindowWhateverIsActive) {
       SCOPED_TRACE(std::string(p.name) + (otherActive ? ", other window active" : ", none"));
       if (otherActive) {
         other.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other, kStateLimitMs))
+            << "the other window never became active";
       } else {
         QApplication::setActiveWindow(nullptr);
         ASSERT_EQ(QApplication::activeWindow(), nullptr);
@@ -125,7 +123,12 @@ TEST_F(PromptOwner, APromptFindsEveryListScrolledToItsLastRow) {
     }
   }
   Window::SetVisible(w.get(), true);
-  QCoreApplication::processEvents();
+  auto rowsShown = [&] {
+    for (const Ref<rt::Listbox>& list : lists)
+      if (static_cast<QAbstractItemView*>(list->Peer())->model()->rowCount() != 40) return false;
+    return true;
+  };
+  ASSERT_TRUE(QTest::qWaitFor(rowsShown, kStateLimitMs)) << "the lists never showed their rows";
   auto lastRowShows = [](rt::Listbox* list) {
     auto* view = static_cast<QAbstractItemView*>(list->Peer());
     const QModelIndex last = view->model()->index(view->model()->rowCount() - 1, 0);

@@ -1,10 +1,13 @@
 #include "platform/files/folder_listing.h"
 
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 
 namespace rt {
 
@@ -14,7 +17,10 @@ namespace {
 // (a quarter millisecond's worth at least, which bounds the reads of a small folder to 500 a
 // second) against a budget that fills with the clock up to 100 ms: enough for a few reads in
 // a row of a big folder, fifty of a small one, before a folder that never stops changing has
-// to wait.
+// to wait. What a read took is its wall time less the time the thread sat waiting for a CPU:
+// a read preempted on a busy machine costs no more than on an idle one, while the time it
+// spends blocked on the disk or a network share still counts, which the thread's CPU time
+// would leave out, letting a slow share that keeps changing be read at every Count.
 constexpr int64_t kCharge = 8;
 constexpr int64_t kLeastCost = 250'000;
 constexpr int64_t kBudget = 100'000'000;
@@ -27,6 +33,24 @@ int64_t Now(clockid_t clock) {
   timespec t{};
   clock_gettime(clock, &t);
   return Nanoseconds(t);
+}
+
+// How long this thread has waited, runnable, for a CPU: the second field of its schedstat,
+// in ns. 0 where the kernel keeps no such count (or /proc is not there): a read is then
+// charged its wall time.
+int64_t RunQueueWait() {
+  const int fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[96];
+  const ssize_t n = ::read(fd, text, sizeof text);
+  ::close(fd);
+  if (n <= 0) return 0;
+  const char* const end = text + n;
+  uint64_t onCpu = 0, waiting = 0;  // "<on a CPU> <waiting for one> <time slices>"
+  auto r = std::from_chars(text, end, onCpu);
+  if (r.ec != std::errc{} || r.ptr == end || *r.ptr != ' ') return 0;
+  r = std::from_chars(r.ptr + 1, end, waiting);
+  return r.ec == std::errc{} ? static_cast<int64_t>(waiting) : 0;
 }
 
 bool SameTime(const timespec& a, const timespec& b) {
@@ -80,9 +104,11 @@ bool FolderListing::Refresh() {
   budget_ = std::min(kBudget, budget_ + (start - budgetAt_));
   budgetAt_ = start;
   if (read_ && budget_ <= 0) return false;
+  const int64_t waitedBefore = RunQueueWait();
   const bool read = ReadNames(st);
+  const int64_t waited = RunQueueWait() - waitedBefore;
   budgetAt_ = Now(CLOCK_MONOTONIC);
-  budget_ -= kCharge * std::max(budgetAt_ - start, kLeastCost);
+  budget_ -= kCharge * std::max(budgetAt_ - start - waited, kLeastCost);
   return read;
 }
 

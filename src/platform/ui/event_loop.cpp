@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <algorithm>
+#include <csignal>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,9 @@ void LeaveLoops(int32_t code) { QCoreApplication::exit(code); }
 }  // namespace
 
 void StartEventLoop() {
+  // A write to a connection that has closed (the X server gone, a helper process ended) is an
+  // error for its writer to handle, not the end of the program.
+  std::signal(SIGPIPE, SIG_IGN);
   if (!QApplication::instance()) {
     // A fixed argument list: the process's own arguments never reach Qt.
     static int argc = 1;

@@ -135,7 +135,7 @@ void Unavailable(const std::string& why) {
                            " could not start (" + why +
                            "). Every file will show \"Failed to read file.\"";
   std::fprintf(stderr, "quorvane: %s\n", text.c_str());
-  MsgBox(String(text));
+  if (State().initialized) MsgBox(String(text));  // a tool reading tags has no window
 }
 
 // A new worker with one end of a socket pair as its descriptor 3, or nothing (error says why).
