@@ -95,17 +95,7 @@ TEST_F(BigFiles, ARealStartFollowedByGibibytesOfNothingIsReadOnlySoFar) {
 // Three GiB of silence (a hole in the file) with the tag after it, where TagLib puts it.
 TEST_F(BigFiles, AHugeWaveWithItsTagAtTheEndReads) {
   const std::string path = dir / "long.wav";
-  const uint32_t data = 3u << 30;
-  auto le = [](uint32_t v, int n) {
-    std::string b;
-    for (int i = 0; i < n; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
-    return b;
-  };
-  const std::string fmt = le(1, 2) + le(1, 2) + le(8000, 4) + le(16000, 4) + le(2, 2) + le(16, 2);
-  const std::string header = "RIFF" + le(4 + 8 + 16 + 8 + data, 4) + "WAVE" + "fmt " + le(16, 4) +
-                             fmt + "data" + le(data, 4);
-  qtest::WriteText(path, header);
-  Extend(path, static_cast<off_t>(header.size()) + data);
+  qtest::WriteLongSilentWav(path, 3u << 30);
   qtest::WriteTag(path, "Long", "Quiet");
   EXPECT_EQ(ReadBounded(path), "Long - Quiet");
 }

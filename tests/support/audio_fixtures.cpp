@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -33,14 +34,15 @@ void WriteBytes(const std::string& path, const Bytes& bytes) {
   ASSERT_TRUE(out.good()) << "cannot write " << path;
 }
 
-// 8 kHz mono 16-bit PCM, 0.1 s.
-Bytes Wav() {
+// 8 kHz mono 16-bit PCM: the header of a WAV whose data chunk of dataBytes follows it.
+Bytes WavHeader(uint32_t dataBytes) {
   const Bytes fmt = Le(1, 2) + Le(1, 2) + Le(8000, 4) + Le(16000, 4) + Le(2, 2) + Le(16, 2);
-  const Bytes data = Zeros(1600);
-  const Bytes body =
-      "WAVE" + ("fmt " + Le(fmt.size(), 4) + fmt) + ("data" + Le(data.size(), 4) + data);
-  return "RIFF" + Le(body.size(), 4) + body;
+  return "RIFF" + Le(4 + 8 + fmt.size() + 8 + uint64_t{dataBytes}, 4) + "WAVE" +
+         ("fmt " + Le(fmt.size(), 4) + fmt) + ("data" + Le(dataBytes, 4));
 }
+
+// 0.1 s of silence.
+Bytes Wav() { return WavHeader(1600) + Zeros(1600); }
 
 // 44.1 kHz mono 16-bit PCM, 0.1 s.
 Bytes Aiff() {
@@ -212,6 +214,12 @@ void WriteTaggedAudio(const std::string& path, AudioFormat format, const std::st
 }
 
 void WriteText(const std::string& path, const std::string& text) { WriteBytes(path, text); }
+
+void WriteLongSilentWav(const std::string& path, uint32_t dataBytes) {
+  const Bytes header = WavHeader(dataBytes);
+  WriteBytes(path, header);
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(header.size() + dataBytes)), 0) << path;
+}
 
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

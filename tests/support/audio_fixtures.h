@@ -2,6 +2,7 @@
 // with TagLib.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ void WriteTaggedAudio(const std::string& path, AudioFormat format, const std::st
                       const std::string& artist);
 
 void WriteText(const std::string& path, const std::string& text);
+// An untagged 8 kHz mono WAV whose data chunk of dataBytes is a hole: gigabytes of silence
+// that take no room on disk.
+void WriteLongSilentWav(const std::string& path, uint32_t dataBytes);
 // The whole file; empty when it cannot be read.
 std::string ReadBytes(const std::string& path);
 

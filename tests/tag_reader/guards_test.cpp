@@ -83,16 +83,7 @@ TEST_F(ReaderGuards, AFragmentedRecordingOfOverAMillionAtomsReads) {
 TEST_F(ReaderGuards, AFileUnderTheWrongNameReadsHoweverBig) {
   constexpr off_t kMiB = 1 << 20;
   // A WAV of 1 GiB of silence (a hole), its tag after the data, named .mp3.
-  const uint32_t data = 1u << 30;
-  auto le = [](uint32_t v, int n) {
-    std::string b;
-    for (int i = 0; i < n; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
-    return b;
-  };
-  const std::string fmt = le(1, 2) + le(1, 2) + le(8000, 4) + le(16000, 4) + le(2, 2) + le(16, 2);
-  qtest::WriteText(dir / "wave.wav", "RIFF" + le(4 + 8 + 16 + 8 + data, 4) + "WAVE" + "fmt " +
-                                         le(16, 4) + fmt + "data" + le(data, 4));
-  ASSERT_EQ(truncate((dir / "wave.wav").c_str(), 44 + off_t{data}), 0);
+  qtest::WriteLongSilentWav(dir / "wave.wav", 1u << 30);
   qtest::WriteTag(dir / "wave.wav", "Wave", "Named Mp3");
   ASSERT_EQ(rename((dir / "wave.wav").c_str(), (dir / "wave.mp3").c_str()), 0);
   EXPECT_EQ(TagLine(dir / "wave.mp3"), "Wave - Named Mp3");
